@@ -10,10 +10,6 @@
 
 namespace {
 
-bool nullValue(const QVariant& v) {
-  return !v.isValid() || v.isNull();
-}
-
 QString withoutTrailingBlanks(QString s) {
   while (s.endsWith(QLatin1Char(' '))) s.chop(1);
   return s;
@@ -21,48 +17,7 @@ QString withoutTrailingBlanks(QString s) {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
-Decimal4 toDecimal(const QVariant& v) {
-  if (nullValue(v)) return {};
-  if (v.userType() == qMetaTypeId<Decimal4>()) return v.value<Decimal4>();
-  if (v.typeId() == QMetaType::QString) return Decimal4::parse(v.toString()).value_or(Decimal4{});
-  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-    return Decimal4::fromDouble(v.toDouble());
-  return Decimal4::fromInt(v.toLongLong());
-}
-
 }  // namespace
-
-// ----------------------------------------------------------------------------- EditableRow
-
-bool EditableRow::isNull(const QString& field) const {
-  return nullValue(value(field));
-}
-
-Decimal4 EditableRow::decimal(const QString& field) const {
-  return toDecimal(value(field));
-}
-
-void EditableRow::bind(db::Query& statement) const {
-  for (const QString& name : statement.paramNames()) {
-    const QString upper = name.toUpper();
-    const bool old = upper.startsWith(QLatin1String("OLD_"));
-    const QString field = old ? upper.mid(4) : upper;
-    if (!current_.contains(field)) {
-      throw db::DbError(
-          QStringLiteral("Параметр %1 не соответствует ни одному полю строки.").arg(name));
-    }
-    statement.param(name).setValue(old ? original_.value(field) : current_.value(field));
-  }
-}
-
-RowPoster postWithStatement(db::Query& statement) {
-  return [&statement](EditableRow& row) {
-    if (!statement.prepared()) statement.prepare();
-    row.bind(statement);
-    statement.exec();
-    return true;
-  };
-}
 
 // ----------------------------------------------------------------------------- EditableModel
 
@@ -70,10 +25,10 @@ EditableModel::EditableModel(QList<EditableColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {}
 
 QVariant EditableModel::normalised(const EditableColumn& column, const QVariant& value) const {
-  if (nullValue(value)) return QVariant();
+  if (isNullValue(value)) return QVariant();
   switch (column.kind) {
     case EditableColumn::Number:
-      return QVariant::fromValue(toDecimal(value));
+      return QVariant::fromValue(decimalValue(value));
     case EditableColumn::Integer:
     case EditableColumn::Check:
       return QVariant::fromValue(value.toLongLong());
@@ -145,7 +100,7 @@ void EditableModel::clear() {
 QVariant EditableModel::value(int row, const QString& field) const {
   if (!hasRow(row)) return {};
   const QVariant v = rows_[row].current.value(field.toUpper());
-  return nullValue(v) ? QVariant() : v;
+  return isNullValue(v) ? QVariant() : v;
 }
 
 EditableRow EditableModel::row(int row) const {
@@ -217,10 +172,10 @@ QString EditableModel::conversionProblem(int column, const QString& text) const 
 
 bool EditableModel::sameValue(const EditableColumn& column, const QVariant& a,
                               const QVariant& b) const {
-  if (nullValue(a) || nullValue(b)) return nullValue(a) && nullValue(b);
+  if (isNullValue(a) || isNullValue(b)) return isNullValue(a) && isNullValue(b);
   switch (column.kind) {
     case EditableColumn::Number:
-      return toDecimal(a) == toDecimal(b);
+      return decimalValue(a) == decimalValue(b);
     case EditableColumn::Integer:
     case EditableColumn::Check:
       return a.toLongLong() == b.toLongLong();
@@ -233,7 +188,7 @@ bool EditableModel::sameValue(const EditableColumn& column, const QVariant& a,
 }
 
 QString EditableModel::displayText(const EditableColumn& column, const QVariant& value) const {
-  if (nullValue(value)) return {};
+  if (isNullValue(value)) return {};
   switch (column.kind) {
     case EditableColumn::Number:
       return value.value<Decimal4>().toString(column.decimals);
@@ -250,7 +205,8 @@ QString EditableModel::displayText(const EditableColumn& column, const QVariant&
 }
 
 QString EditableModel::editText(const EditableColumn& column, const QVariant& value) const {
-  if (column.kind != EditableColumn::Number || nullValue(value)) return displayText(column, value);
+  if (column.kind != EditableColumn::Number || isNullValue(value))
+    return displayText(column, value);
   // Every decimal the value has, so that leaving a cell unchanged changes nothing.
   QString s = value.value<Decimal4>().toString(4);
   while (s.endsWith(QLatin1Char('0'))) s.chop(1);
@@ -277,7 +233,7 @@ QVariant EditableModel::data(const QModelIndex& index, int role) const {
       return editText(c, v);
     case Qt::CheckStateRole:
       if (c.kind != EditableColumn::Check) return {};
-      return (!nullValue(v) && v.toLongLong() != 0) ? Qt::Checked : Qt::Unchecked;
+      return (!isNullValue(v) && v.toLongLong() != 0) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
       if (c.kind == EditableColumn::Number || c.kind == EditableColumn::Integer)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/editablerow.h"
 #include "platform/decimal.h"
 
 #include <QAbstractTableModel>
@@ -51,38 +52,6 @@ struct EditableColumn {
     return {std::move(field), std::move(title), editable, Check, 0, 0};
   }
 };
-
-// A row on its way to the database: every field of the row as edited and as it was read, by
-// name without regard to case. A post may change values (a computed column); the grid shows
-// what the post left.
-class EditableRow {
- public:
-  QVariant value(const QString& field) const { return current_.value(field.toUpper()); }
-  QVariant oldValue(const QString& field) const { return original_.value(field.toUpper()); }
-  bool isNull(const QString& field) const;
-  // A value as an exact number; null gives 0.
-  Decimal4 decimal(const QString& field) const;
-  void setValue(const QString& field, const QVariant& value) {
-    current_.insert(field.toUpper(), value);
-  }
-  bool hasField(const QString& field) const { return current_.contains(field.toUpper()); }
-  // Sets every parameter of a statement: NAME from the value as edited, OLD_NAME from the value
-  // read. A parameter that names no field is an error (db::DbError).
-  void bind(db::Query& statement) const;
-
- private:
-  friend class EditableModel;
-  QHash<QString, QVariant> current_;
-  QHash<QString, QVariant> original_;
-};
-
-// Writes one changed row. Returns false to refuse it (after saying why); throws db::DbError when
-// the database refuses it. Either way the row stays changed and can be corrected.
-using RowPoster = std::function<bool(EditableRow& row)>;
-
-// A poster that runs one statement (prepared once by its first use) with the row's values as
-// its parameters, as EditableRow::bind sets them. The statement stays the caller's.
-RowPoster postWithStatement(db::Query& statement);
 
 // The rows of an editable grid: read from a query, or put in by the program (an in-memory
 // table), changed in place and written row by row through a poster. Number columns hold

@@ -50,6 +50,13 @@ bool EditController::requireName() {
 }
 
 EditController::SaveResult EditController::save() {
+  if (record_.modified()) {
+    for (auto it = nullDefaults.cbegin(); it != nullDefaults.cend(); ++it) {
+      const QVariant v = record_.value(it.key());
+      if (record_.hasField(it.key()) && (!v.isValid() || v.isNull()))
+        record_.setValue(it.key(), it.value());
+    }
+  }
   if (beforeSave ? !beforeSave() : !requireName()) return SaveResult::Refused;
   if (!record_.modified()) return SaveResult::NothingToSave;
   db::Transaction& tr = transaction();

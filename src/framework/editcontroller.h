@@ -5,6 +5,8 @@
 #include "framework/refparams.h"
 #include "platform/query.h"
 
+#include <QVariantMap>
+
 #include <functional>
 #include <memory>
 
@@ -34,6 +36,9 @@ class EditController {
   // The key of the record as saved (or as opened); invalid when there is none.
   QVariant savedKey() const;
 
+  // Values that replace nulls of a changed record before the checks and the write (0 in the
+  // counters and keys most tables keep NOT NULL in meaning), declared once per editor.
+  QVariantMap nullDefaults;
   // Checks run before writing: return false to stop the save (after showing why).
   std::function<bool()> beforeSave;
   // Runs after the row is written, before the commit, in the same transaction.

@@ -1,0 +1,159 @@
+#include "framework/lookupbox.h"
+
+#include "framework/context.h"
+#include "framework/listsql.h"
+#include "framework/pickers.h"
+#include "framework/routines.h"
+#include "platform/dberror.h"
+#include "platform/messages.h"
+#include "platform/query.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+LookupBox::LookupBox(FrameworkContext& ctx, const FieldSpec& spec, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), spec_(spec) {
+  combo_ = new QComboBox(this);
+  combo_->setEditable(true);
+  combo_->setInsertPolicy(QComboBox::NoInsert);
+  combo_->setMaxVisibleItems(20);
+  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo_->setMinimumContentsLength(24);
+  button_ = new QToolButton(this);
+  button_->setText(QStringLiteral("..."));
+  button_->setToolTip(QStringLiteral("Выбрать из справочника (Alt+Пробел или F2)"));
+  button_->setFocusPolicy(Qt::NoFocus);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(combo_, 1);
+  layout->addWidget(button_);
+  setFocusProxy(combo_);
+  combo_->installEventFilter(this);
+  combo_->lineEdit()->installEventFilter(this);
+  connect(button_, &QToolButton::clicked, this, [this] { pick(); });
+  connect(combo_, &QComboBox::activated, this, [this](int index) {
+    if (index >= 0 && index < items_.size() && items_[index].key != entered_)
+      emit keyChosen(items_[index].key);
+  });
+}
+
+void LookupBox::setItems(QList<LookupItem> items, int select) {
+  const QSignalBlocker block(combo_);
+  items_ = std::move(items);
+  combo_->clear();
+  for (const LookupItem& it : items_) combo_->addItem(it.name, it.key);
+  combo_->setCurrentIndex(select);
+}
+
+void LookupBox::fill(int key) {
+  db::Query q(ctx_.db, &ctx_.shared);
+  q.setSql(spec_.lookupSql);
+  q.open();
+  auto list = lookup::items(q, spec_.lookupKeyField, spec_.lookupNameField, key);
+  const int index = lookup::indexOfKey(list, key);
+  setItems(std::move(list), index);
+  entered_ = this->key();
+}
+
+int LookupBox::key() const {
+  const int i = combo_->currentIndex();
+  if (i < 0 || i >= items_.size() || combo_->currentText() != items_[i].name) return entered_;
+  return items_[i].key;
+}
+
+void LookupBox::search(const QString& typed) {
+  const QString text = toCyrillicLayout(typed, kLayoutUpper);
+  db::Query q(ctx_.db, &ctx_.shared);
+  q.setSql(lookup::searchSql(spec_.lookupTable, spec_.lookupKeyField, spec_.lookupNameField,
+                             spec_.lookupCondition, spec_.lookupSearchField));
+  q.param(listsql::searchParam()).setString(listsql::searchValue(text));
+  q.param(lookup::searchAsTypedParam()).setString(listsql::searchValue(typed));
+  q.open();
+  auto found = lookup::items(q, spec_.lookupKeyField, spec_.lookupNameField);
+  // The current choice stays available, so that Esc and leaving can give it back.
+  const int select = found.size() > 1 ? 1 : 0;
+  setItems(std::move(found), select);
+  combo_->showPopup();
+}
+
+bool LookupBox::pick() {
+  if (spec_.picker.isEmpty() || !isEnabled()) return false;
+  const int chosen = Pick(spec_.picker, ctx_, 0, spec_.pickerRights, true, window());
+  if (chosen < 0) return false;
+  fill(chosen);
+  emit keyChosen(chosen);
+  combo_->setFocus();
+  return true;
+}
+
+void LookupBox::restore() {
+  const int at = lookup::indexOfKey(items_, entered_);
+  if (items_.value(at).key != entered_) {
+    fill(entered_);
+    return;
+  }
+  const QSignalBlocker block(combo_);
+  combo_->setCurrentIndex(at);
+  combo_->hidePopup();
+}
+
+void LookupBox::settle() {
+  // A name typed in full chooses its entry; typed text that names no entry gives the previous
+  // choice back.
+  int i = combo_->currentIndex();
+  if (i < 0 || i >= items_.size() || combo_->currentText() != items_[i].name) {
+    i = lookup::indexOfName(items_, combo_->currentText());
+    if (i < 0) {
+      restore();
+      return;
+    }
+    const QSignalBlocker block(combo_);
+    combo_->setCurrentIndex(i);
+  }
+  if (items_[i].key != entered_) {
+    entered_ = items_[i].key;
+    emit keyChosen(entered_);
+  }
+}
+
+bool LookupBox::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusIn) {
+    entered_ = key();
+  } else if (e->type() == QEvent::FocusOut) {
+    if (!combo_->view()->isVisible()) settle();
+  } else if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Space && k->modifiers() == Qt::AltModifier) ||
+        k->key() == Qt::Key_F2) {
+      pick();
+      return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+      restore();
+      return true;
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      const int i = lookup::indexOfName(items_, combo_->currentText());
+      if (i >= 0) {
+        {
+          const QSignalBlocker block(combo_);
+          combo_->setCurrentIndex(i);
+        }
+        settle();
+        focusNextChild();
+      } else {
+        try {
+          search(combo_->currentText());
+        } catch (const db::DbError& err) {
+          msg::error(err.message());
+        }
+      }
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}

@@ -30,8 +30,13 @@ void EditRecord::load(const db::Query& query) {
   for (int i = 0; i < query.fieldCount(); ++i) {
     const QString name = query.fieldName(i);
     order_ << name;
-    columns_.insert(name, {query.fieldKind(i), query.fieldLength(i)});
-    original_.insert(name, hasRow ? query.field(i).asVariant() : QVariant());
+    const bool fixed = fixedPoint_.contains(name);
+    columns_.insert(
+        name, {fixed ? db::Query::FieldKind::Decimal : query.fieldKind(i), query.fieldLength(i)});
+    QVariant v;
+    if (hasRow && !query.field(i).isNull())
+      v = fixed ? QVariant::fromValue(query.field(i).asDecimal()) : query.field(i).asVariant();
+    original_.insert(name, v);
   }
   current_ = original_;
   state_ = State::Browse;
@@ -145,6 +150,16 @@ bool EditRecord::setText(const QString& field, const QString& text) {
 
 void EditRecord::cancel() {
   current_ = original_;
+  state_ = State::Browse;
+}
+
+void EditRecord::settleIfUnchanged() {
+  if (state_ == State::Browse) return;
+  for (const QString& f : order_) {
+    const QVariant a = original_.value(f);
+    const QVariant b = current_.value(f);
+    if (isNull(a) != isNull(b) || (!isNull(a) && a != b)) return;
+  }
   state_ = State::Browse;
 }
 

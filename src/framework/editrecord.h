@@ -3,6 +3,7 @@
 #include "platform/query.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -18,6 +19,11 @@ class EditRecord {
   // Takes the columns and, when the query stands on a row, the values of that row. Without a
   // row the record is new: every value null, the first change puts it into Insert.
   void load(const db::Query& query);
+
+  // Columns read and written as exact four-decimal quantities whatever their type; kept across
+  // loads, declared by the editor before the first one.
+  void setFixedPoint(const QString& field) { fixedPoint_.insert(field.toUpper()); }
+  bool isFixedPoint(const QString& field) const { return fixedPoint_.contains(field.toUpper()); }
 
   bool isNew() const { return isNew_; }
   void setNew(bool isNew) { isNew_ = isNew; }
@@ -47,6 +53,8 @@ class EditRecord {
 
   // Back to the values read; the state returns to Browse.
   void cancel();
+  // Back to Browse when every value equals the value read (a change taken back by hand).
+  void settleIfUnchanged();
   // After a successful write: the edited values become the values read.
   void posted();
 
@@ -63,6 +71,7 @@ class EditRecord {
   QHash<QString, Column> columns_;
   QHash<QString, QVariant> original_;
   QHash<QString, QVariant> current_;
+  QSet<QString> fixedPoint_;
   State state_ = State::Browse;
   bool isNew_ = false;
 };

@@ -1,5 +1,7 @@
 #include "framework/editwindow.h"
 
+#include "framework/datefield.h"
+#include "framework/editorpages.h"
 #include "framework/fieldbinding.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
@@ -36,6 +38,7 @@ TfmAbstrEdRef::TfmAbstrEdRef(FrameworkContext& ctx, const QString& name, QWidget
     typing_ = true;
     SetWithRights();
   });
+  connect(qApp, &QApplication::focusChanged, this, &TfmAbstrEdRef::focusChanged);
 
   postAction_ = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
                             QStringLiteral("Сохранить"), this);
@@ -63,16 +66,25 @@ TfmAbstrEdRef::TfmAbstrEdRef(FrameworkContext& ctx, const QString& name, QWidget
 
 TfmAbstrEdRef::~TfmAbstrEdRef() = default;
 
-QWidget* TfmAbstrEdRef::addField(const FieldSpec& spec) {
-  auto* binding = new FieldBinding(ctx_, spec, controller_.record(), this);
-  bindings_.append(binding);
-  connect(binding, &FieldBinding::changed, this, [this] { SetWithRights(); });
+void TfmAbstrEdRef::registerBinding(FieldBinding* binding) {
+  connect(binding, &FieldBinding::changed, this, [this] {
+    refreshFields();
+    SetWithRights();
+  });
   connect(binding, &FieldBinding::edited, this, [this] {
     typing_ = true;
     SetWithRights();
   });
+  binding->widget()->installEventFilter(this);
+  if (auto* date = qobject_cast<DateField*>(binding->widget()))
+    date->lineEdit()->installEventFilter(this);
+}
+
+QWidget* TfmAbstrEdRef::addField(const FieldSpec& spec) {
+  auto* binding = new FieldBinding(ctx_, spec, controller_.record(), this);
+  bindings_.append(binding);
+  registerBinding(binding);
   QWidget* w = binding->widget();
-  w->installEventFilter(this);
   if (spec.kind == FieldSpec::Check) {
     form_->addRow(QString(), w);
     if (auto* label = form_->labelForField(w)) label->hide();
@@ -83,30 +95,91 @@ QWidget* TfmAbstrEdRef::addField(const FieldSpec& spec) {
   return w;
 }
 
-QWidget* TfmAbstrEdRef::fieldWidget(const QString& field) const {
+FieldBinding* TfmAbstrEdRef::bindWidget(const FieldSpec& spec, QWidget* widget) {
+  auto* binding = new FieldBinding(ctx_, spec, controller_.record(), this, widget);
+  bindings_.append(binding);
+  registerBinding(binding);
+  return binding;
+}
+
+FieldBinding* TfmAbstrEdRef::binding(const QString& field) const {
   for (FieldBinding* b : bindings_)
-    if (b->spec().field.compare(field, Qt::CaseInsensitive) == 0) return b->widget();
+    if (b->spec().field.compare(field, Qt::CaseInsensitive) == 0) return b;
   return nullptr;
 }
 
+QWidget* TfmAbstrEdRef::fieldWidget(const QString& field) const {
+  FieldBinding* b = binding(field);
+  return b ? b->widget() : nullptr;
+}
+
+void TfmAbstrEdRef::setLeaveRule(const QString& field, LeaveRule rule) {
+  if (FieldBinding* b = binding(field)) b->setLeaveRule(std::move(rule));
+}
+
+void TfmAbstrEdRef::refreshFields() {
+  for (FieldBinding* b : bindings_) b->refresh();
+}
+
+FieldBinding* TfmAbstrEdRef::bindingOf(const QWidget* w) const {
+  if (!w) return nullptr;
+  if (nameBinding_ && nameBinding_->holds(w)) return nameBinding_;
+  for (FieldBinding* b : bindings_)
+    if (b->holds(w)) return b;
+  return nullptr;
+}
+
+void TfmAbstrEdRef::focusChanged(QWidget* old, QWidget* now) {
+  if (!isVisible()) return;
+  FieldBinding* from = bindingOf(old);
+  FieldBinding* to = bindingOf(now);
+  if (from == to) return;
+  if (from && from == entered_) {
+    entered_ = nullptr;
+    const LeaveResult result = from->leave(tracker_, now);
+    refreshFields();
+    SetWithRights();
+    if (result != LeaveResult::Accept) {
+      from->widget()->setFocus();  // enters it again through the nested change
+      return;
+    }
+  }
+  if (to && QApplication::focusWidget() == now) {
+    entered_ = to;
+    to->enter();
+  }
+}
+
+bool TfmAbstrEdRef::runFocusedLeaveRule() {
+  FieldBinding* b = entered_ ? entered_ : bindingOf(QApplication::focusWidget());
+  if (!b) return true;
+  const LeaveResult result = b->leave(tracker_, nullptr);
+  refreshFields();
+  SetWithRights();
+  b->enter();
+  if (result != LeaveResult::Accept) {
+    b->widget()->setFocus();
+    return false;
+  }
+  return true;
+}
+
 void TfmAbstrEdRef::BindNameField(const TEdRefParams& params) {
-  delete nameBinding_;
-  nameBinding_ = nullptr;
   if (params.NameField.isEmpty()) {
     lblName_->hide();
     dbeName_->hide();
+    delete nameBinding_;
+    nameBinding_ = nullptr;
     return;
   }
-  // The name box is laid out by the window; the binding only carries the value.
-  FieldSpec spec = FieldSpec::text(params.NameField, QString());
-  nameBinding_ = new FieldBinding(ctx_, spec, controller_.record(), this);
-  nameBinding_->widget()->hide();
-  connect(dbeName_, &QLineEdit::editingFinished, this, [this] {
-    if (!nameBinding_) return;
-    auto* hidden = static_cast<QLineEdit*>(nameBinding_->widget());
-    hidden->setText(dbeName_->text());
-    if (nameBinding_->apply()) SetWithRights();
-  });
+  lblName_->show();
+  dbeName_->show();
+  // An editor serves every Add and Edit of its list: the box is bound once per column.
+  if (nameBinding_ && nameBinding_->spec().field == params.NameField) return;
+  delete nameBinding_;
+  nameBinding_ = new FieldBinding(ctx_, FieldSpec::text(params.NameField, QString()),
+                                  controller_.record(), this, dbeName_);
+  connect(nameBinding_, &FieldBinding::changed, this, [this] { SetWithRights(); });
 }
 
 int TfmAbstrEdRef::Execute(const TEdRefParams& params, int key) {
@@ -127,13 +200,9 @@ int TfmAbstrEdRef::Execute(const TEdRefParams& params, int key) {
 
 void TfmAbstrEdRef::showRecord() {
   typing_ = false;
-  if (nameBinding_) {
-    nameBinding_->show();
-    dbeName_->setText(static_cast<QLineEdit*>(nameBinding_->widget())->text());
-    const int max = controller_.record().length(controller_.params().NameField);
-    dbeName_->setMaxLength(max > 0 ? max : 32767);
-  }
+  if (nameBinding_) nameBinding_->show();
   for (FieldBinding* b : bindings_) b->show();
+  if (entered_) entered_->enter();
 }
 
 bool TfmAbstrEdRef::BeforeSave() {
@@ -144,25 +213,38 @@ bool TfmAbstrEdRef::BeforeSave() {
   return true;
 }
 
+bool TfmAbstrEdRef::pending() const {
+  return controller_.canSave() || typing_;
+}
+
+void TfmAbstrEdRef::setPages(EditorPages* pages) {
+  pages_ = pages;
+  setExitAlwaysAvailable(true);
+  SetWithRights();
+}
+
 void TfmAbstrEdRef::SetWithRights() {
-  const bool pending = controller_.canSave() || typing_;
-  postAction_->setEnabled(pending);
-  cancelAction_->setEnabled(pending);
-  exitAction()->setEnabled(!pending);
+  const bool now = pending();
+  if (pages_) pages_->setLinesHidden(now || controller_.record().isNew());
+  postAction_->setEnabled(now);
+  cancelAction_->setEnabled(now);
+  exitAction()->setEnabled(exitAlways_ || !now);
+  if (now != lastPending_) {
+    lastPending_ = now;
+    emit editStateChanged(now);
+  }
 }
 
 bool TfmAbstrEdRef::applyAll() {
   // Every box, not only the focused one: what was typed is saved however the save was asked for
-  // (a key pressed inside a box, the tool bar, the question on closing).
-  if (nameBinding_ && !dbeName_->isHidden()) {
-    static_cast<QLineEdit*>(nameBinding_->widget())->setText(dbeName_->text());
-    if (!nameBinding_->apply()) {
-      dbeName_->setFocus();
-      return false;
-    }
-  }
-  for (FieldBinding* b : bindings_)
+  // (a key pressed inside a box, the tool bar, the question on closing). A name typed in full
+  // into a lookup box is a choice, as it is when the box is left.
+  QList<FieldBinding*> all = bindings_;
+  if (nameBinding_ && !dbeName_->isHidden()) all.prepend(nameBinding_);
+  for (FieldBinding* b : all) {
+    if (auto* box = qobject_cast<LookupBox*>(b->widget())) box->settle();
     if (!b->apply()) return false;
+  }
   typing_ = false;
   return true;
 }
@@ -172,16 +254,18 @@ bool TfmAbstrEdRef::Save() {
   controller_.beforeSave = [this] { return BeforeSave(); };
   controller_.afterSave = [this](EditController&) { AfterSave(); };
   const auto result = controller_.save();
-  SetWithRights();
   if (result == EditController::SaveResult::Saved) {
+    showRecord();  // what the database keeps, as read back
     setWindowTitle(controller_.caption());
     statusBar()->showMessage(QStringLiteral("Запись сохранена."), 3000);
   }
+  SetWithRights();
   return result == EditController::SaveResult::Saved ||
          result == EditController::SaveResult::NothingToSave;
 }
 
 void TfmAbstrEdRef::Cancel() {
+  if (pages_) pages_->backToFace();
   const bool wasNew = controller_.record().isNew();
   controller_.cancel();
   showRecord();
@@ -190,6 +274,7 @@ void TfmAbstrEdRef::Cancel() {
 }
 
 void TfmAbstrEdRef::done(int result) {
+  if (result == QDialog::Rejected && pages_ && pages_->backToFace()) return;
   if (!applyAll()) return;
   if (controller_.canSave()) {
     const bool save =
@@ -204,11 +289,37 @@ void TfmAbstrEdRef::done(int result) {
     }
   }
   if (controller_.saved()) result = QDialog::Accepted;
+  entered_ = nullptr;
   TfmAbstrEdForm::done(result);
 }
 
+void TfmAbstrEdRef::showEvent(QShowEvent* e) {
+  // The last key pressed anywhere in the window (shortcuts included) and mouse clicks.
+  qApp->installEventFilter(this);
+  TfmAbstrEdForm::showEvent(e);
+  entered_ = bindingOf(QApplication::focusWidget());
+  if (entered_) entered_->enter();
+}
+
+void TfmAbstrEdRef::hideEvent(QHideEvent* e) {
+  qApp->removeEventFilter(this);
+  entered_ = nullptr;
+  TfmAbstrEdForm::hideEvent(e);
+}
+
 bool TfmAbstrEdRef::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::KeyPress) {
+  if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::MouseButtonPress) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && (w == this || isAncestorOf(w))) {
+      if (e->type() == QEvent::MouseButtonPress)
+        tracker_.mouseClicked();
+      else
+        tracker_.keyPressed(static_cast<QKeyEvent*>(e)->key());
+    }
+    return false;
+  }
+  if (e->type() == QEvent::KeyPress && watched != qApp &&
+      bindingOf(qobject_cast<QWidget*>(watched))) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     // Enter moves on; a lookup box handles its own Enter, a memo takes it as a new line.

@@ -3,6 +3,7 @@
 #include "framework/abstrform.h"
 #include "framework/editcontroller.h"
 #include "framework/fieldspec.h"
+#include "framework/leaverules.h"
 
 #include <QList>
 
@@ -10,6 +11,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QWidget;
+class EditorPages;
 class FieldBinding;
 
 // What a list requires of its editor: show a record modally, then tell the key saved.
@@ -45,6 +47,17 @@ class TfmAbstrEdRef : public TfmAbstrEdForm, public RecordEditor {
 
   // Adds a described field below the name (or wherever the layout has room).
   QWidget* addField(const FieldSpec& spec);
+  // Binds a widget of a window laid out by hand to a column, as a described field is bound.
+  FieldBinding* bindWidget(const FieldSpec& spec, QWidget* widget);
+  FieldBinding* binding(const QString& field) const;
+  // Gives a field a rule run when the field is left.
+  void setLeaveRule(const QString& field, LeaveRule rule);
+  // Shows again the values that rules changed in the record, and the computed fields.
+  void refreshFields();
+  // Runs the leave rule of the field that has the focus, then its enter step again, so that a
+  // value typed but not yet left is applied (before a save). False when the rule kept the focus.
+  bool runFocusedLeaveRule();
+  const LeaveTracker& leaveTracker() const { return tracker_; }
 
   int Execute(const TEdRefParams& params, int key) override;
   QVariant savedKey() const override { return controller_.savedKey(); }
@@ -62,6 +75,12 @@ class TfmAbstrEdRef : public TfmAbstrEdForm, public RecordEditor {
   bool Save();
   void Cancel();
   void done(int result) override;
+  // Changes are pending: Save and Cancel are on.
+  bool pending() const;
+
+ signals:
+  // The record went from saved to changed or back; windows hide their line tabs meanwhile.
+  void editStateChanged(bool pending);
 
  protected:
   virtual void BindNameField(const TEdRefParams& params);
@@ -73,10 +92,22 @@ class TfmAbstrEdRef : public TfmAbstrEdForm, public RecordEditor {
   // Shows the record's values in every box.
   void showRecord();
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
   QFormLayout* form() const { return form_; }
+  // An editor with line tabs can always be left with Esc; the question on closing guards the
+  // changes.
+  void setExitAlwaysAvailable(bool on) { exitAlways_ = on; }
+  // Tabs of lines: shown only while the record is saved and unchanged; Esc and Cancel on a
+  // line tab first go back to the face.
+  void setPages(EditorPages* pages);
+  EditorPages* pages() const { return pages_; }
 
  private:
   bool applyAll();
+  FieldBinding* bindingOf(const QWidget* w) const;
+  void focusChanged(QWidget* old, QWidget* now);
+  void registerBinding(FieldBinding* binding);
 
   EditController controller_;
   QFormLayout* form_;
@@ -86,7 +117,12 @@ class TfmAbstrEdRef : public TfmAbstrEdForm, public RecordEditor {
   QAction* cancelAction_;
   QList<FieldBinding*> bindings_;
   FieldBinding* nameBinding_ = nullptr;
+  FieldBinding* entered_ = nullptr;  // the field the focus is in
+  LeaveTracker tracker_;
   bool typing_ = false;  // text typed into a box and not yet taken into the record
+  bool exitAlways_ = false;
+  bool lastPending_ = false;
+  EditorPages* pages_ = nullptr;
 };
 
 // The editor of vehicle types: the name and the print form of their waybills.

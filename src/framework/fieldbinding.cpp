@@ -1,6 +1,7 @@
 #include "framework/fieldbinding.h"
 
 #include "framework/context.h"
+#include "framework/datefield.h"
 #include "framework/editrecord.h"
 #include "framework/listsql.h"
 #include "framework/pickers.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -43,65 +45,95 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 }  // namespace
 
 FieldBinding::FieldBinding(FrameworkContext& ctx, const FieldSpec& spec, EditRecord& record,
-                           QWidget* parent)
+                           QWidget* parent, QWidget* widget)
     : QObject(parent), ctx_(ctx), spec_(spec), record_(record) {
-  switch (spec_.kind) {
-    case FieldSpec::Memo: {
-      auto* w = new QPlainTextEdit(parent);
-      w->setTabChangesFocus(true);
-      w->setFixedHeight(w->fontMetrics().lineSpacing() * 4 + 12);
-      connect(w, &QPlainTextEdit::textChanged, this, [this] {
-        if (!showing_) emit edited();
-      });
-      widget_ = w;
-      break;
-    }
-    case FieldSpec::Check: {
-      auto* w = new QCheckBox(parent);
-      connect(w, &QCheckBox::toggled, this, [this] {
-        if (!showing_) apply();
-      });
-      widget_ = w;
-      break;
-    }
-    case FieldSpec::Choice: {
-      auto* w = new QComboBox(parent);
-      for (const auto& [value, name] : spec_.choices) w->addItem(name, value);
-      connect(w, &QComboBox::currentIndexChanged, this, [this] {
-        if (!showing_) apply();
-      });
-      widget_ = w;
-      break;
-    }
-    case FieldSpec::Lookup: {
-      auto* w = new LookupBox(ctx_, spec_, parent);
-      connect(w, &LookupBox::keyChosen, this, [this](int key) {
-        if (record_.value(spec_.field).toInt() != key || record_.value(spec_.field).isNull()) {
-          record_.setValue(spec_.field, key);
-          emit changed();
-        }
-      });
-      widget_ = w;
-      break;
-    }
-    default: {
-      auto* w = new QLineEdit(parent);
-      connect(w, &QLineEdit::editingFinished, this, [this] { apply(); });
-      connect(w, &QLineEdit::textEdited, this, &FieldBinding::edited);
-      widget_ = w;
-    }
-  }
-  widget_->setObjectName(QStringLiteral("dbe") + spec_.field);
-  if (spec_.readOnly) widget_->setEnabled(false);
+  if (spec_.fixedPoint) record_.setFixedPoint(spec_.field);
+  widget_ = widget ? widget : makeWidget(parent);
+  if (widget_->objectName().isEmpty()) widget_->setObjectName(QStringLiteral("dbe") + spec_.field);
+  adoptWidget(widget_);
+  if (spec_.readOnly && spec_.kind != FieldSpec::Computed) widget_->setEnabled(false);
   if (spec_.width > 0) {
     widget_->setMinimumWidth(widget_->fontMetrics().averageCharWidth() * spec_.width + 16);
   }
 }
 
+QWidget* FieldBinding::makeWidget(QWidget* parent) {
+  switch (spec_.kind) {
+    case FieldSpec::Memo: {
+      auto* w = new QPlainTextEdit(parent);
+      w->setTabChangesFocus(true);
+      w->setFixedHeight(w->fontMetrics().lineSpacing() * 4 + 12);
+      return w;
+    }
+    case FieldSpec::Check:
+      return new QCheckBox(parent);
+    case FieldSpec::Choice:
+      return new QComboBox(parent);
+    case FieldSpec::Lookup:
+      return new LookupBox(ctx_, spec_, parent);
+    case FieldSpec::Date:
+      return new DateField(parent);
+    case FieldSpec::Computed: {
+      auto* w = new QLineEdit(parent);
+      w->setReadOnly(true);
+      w->setFocusPolicy(Qt::NoFocus);
+      return w;
+    }
+    default:
+      return new QLineEdit(parent);
+  }
+}
+
+void FieldBinding::adoptWidget(QWidget* widget) {
+  if (spec_.kind == FieldSpec::Computed) return;  // shown, never read back
+  if (auto* w = qobject_cast<QPlainTextEdit*>(widget)) {
+    connect(w, &QPlainTextEdit::textChanged, this, [this] {
+      if (!showing_) emit edited();
+    });
+  } else if (auto* w = qobject_cast<QCheckBox*>(widget)) {
+    connect(w, &QCheckBox::toggled, this, [this] {
+      if (!showing_) apply();
+    });
+  } else if (auto* w = qobject_cast<LookupBox*>(widget)) {
+    connect(w, &LookupBox::keyChosen, this, [this](int key) {
+      if (record_.value(spec_.field).toInt() != key || record_.value(spec_.field).isNull()) {
+        record_.setValue(spec_.field, key);
+        emit changed();
+      }
+    });
+  } else if (auto* w = qobject_cast<QComboBox*>(widget)) {
+    if (w->count() == 0)
+      for (const auto& [value, name] : spec_.choices) w->addItem(name, value);
+    connect(w, &QComboBox::currentIndexChanged, this, [this] {
+      if (!showing_) apply();
+    });
+  } else if (auto* w = qobject_cast<DateField*>(widget)) {
+    connect(w, &DateField::editingFinished, this, [this] { apply(); });
+    connect(w, &DateField::edited, this, &FieldBinding::edited);
+  } else if (auto* w = qobject_cast<QLineEdit*>(widget)) {
+    connect(w, &QLineEdit::editingFinished, this, [this] { apply(); });
+    connect(w, &QLineEdit::textEdited, this, &FieldBinding::edited);
+  }
+}
+
+bool FieldBinding::holds(const QWidget* w) const {
+  for (; w; w = w->parentWidget())
+    if (w == widget_) return true;
+  return false;
+}
+
 void FieldBinding::show() {
   showing_ = true;
   const QVariant v = record_.value(spec_.field);
-  if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
+  if (spec_.kind == FieldSpec::Computed) {
+    const QString text = spec_.compute ? spec_.compute(record_) : record_.text(spec_.field);
+    if (auto* l = qobject_cast<QLabel*>(widget_))
+      l->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(widget_))
+      e->setText(text);
+  } else if (auto* d = qobject_cast<DateField*>(widget_)) {
+    d->setText(record_.text(spec_.field));
+  } else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
     if (spec_.kind == FieldSpec::Number && spec_.decimals >= 0 && !v.isNull()) {
       const Decimal4 d = v.userType() == qMetaTypeId<Decimal4>()
                              ? v.value<Decimal4>()
@@ -111,35 +143,48 @@ void FieldBinding::show() {
       e->setText(record_.text(spec_.field));
     }
     const int max = record_.length(spec_.field);
-    e->setMaxLength(max > 0 ? max : 32767);
+    e->setMaxLength(max > 0 && record_.kind(spec_.field) == db::Query::FieldKind::Text ? max
+                                                                                       : 32767);
   } else if (auto* m = qobject_cast<QPlainTextEdit*>(widget_)) {
     m->setPlainText(record_.text(spec_.field));
   } else if (auto* c = qobject_cast<QCheckBox*>(widget_)) {
     c->setChecked(v.toInt() != 0);
     shown_ = c->isChecked() ? 1 : 0;
+  } else if (auto* l = qobject_cast<LookupBox*>(widget_)) {
+    l->fill(v.toInt());
   } else if (auto* b = qobject_cast<QComboBox*>(widget_)) {
     b->setCurrentIndex(v.isNull() ? -1 : b->findData(v.toInt()));
     shown_ = b->currentData();
-  } else if (auto* l = qobject_cast<LookupBox*>(widget_)) {
-    l->fill(v.toInt());
   }
+  shownValue_ = v;
+  everShown_ = true;
   showing_ = false;
+}
+
+void FieldBinding::refresh() {
+  if (spec_.kind == FieldSpec::Computed || !everShown_ ||
+      !sameValue(shownValue_, record_.value(spec_.field)))
+    show();
 }
 
 bool FieldBinding::apply() {
   if (spec_.readOnly) return true;
   QString text;
-  if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
+  if (auto* d = qobject_cast<DateField*>(widget_)) {
+    text = d->text();
+  } else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
     text = e->text();
   } else if (auto* m = qobject_cast<QPlainTextEdit*>(widget_)) {
     text = m->toPlainText();
-  } else if (qobject_cast<QCheckBox*>(widget_) || qobject_cast<QComboBox*>(widget_)) {
+  } else if (qobject_cast<QCheckBox*>(widget_) ||
+             (qobject_cast<QComboBox*>(widget_) && !qobject_cast<LookupBox*>(widget_))) {
     const auto* check = qobject_cast<QCheckBox*>(widget_);
     const QVariant v = check ? QVariant(check->isChecked() ? 1 : 0)
                              : static_cast<QComboBox*>(widget_)->currentData();
     if (v.isValid() && v != shown_) {
       shown_ = v;
       record_.setValue(spec_.field, v.toInt());
+      shownValue_ = record_.value(spec_.field);
       emit changed();
     }
     return true;
@@ -157,6 +202,30 @@ bool FieldBinding::apply() {
   const QVariant typed = *record_.convert(spec_.field, text);
   if (sameValue(typed, record_.value(spec_.field))) return true;
   record_.setValue(spec_.field, typed);
+  shownValue_ = typed;
   emit changed();
   return true;
+}
+
+void FieldBinding::enter() {
+  entered_ = record_.value(spec_.field);
+}
+
+LeaveResult FieldBinding::leave(const LeaveTracker& tracker, QWidget* to) {
+  if (!apply()) return LeaveResult::Stay;  // what was typed does not fit: said already
+  LeaveEvent event;
+  event.field = spec_.field;
+  event.entered = entered_;
+  event.left = record_.value(spec_.field);
+  event.changed = !sameValue(entered_, event.left);
+  event.to = to;
+  LeaveResult result = LeaveResult::Accept;
+  if (tracker.shouldRun(rule_, event.changed)) result = rule_.run(event);
+  if (result == LeaveResult::Restore) {
+    record_.setValue(spec_.field, entered_);
+    record_.settleIfUnchanged();
+    show();
+    emit changed();
+  }
+  return result;
 }

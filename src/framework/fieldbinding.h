@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/fieldspec.h"
+#include "framework/leaverules.h"
 #include "framework/lookupbox.h"
 
 #include <QObject>
@@ -8,19 +9,37 @@
 struct FrameworkContext;
 class EditRecord;
 
-// One box of an editor bound to one column of the record.
+// One box of an editor bound to one column of the record. The box is made from the description,
+// or, in an editor laid out by hand, it is the window's own widget of the matching kind
+// (QLineEdit, DateField, QPlainTextEdit, QCheckBox, QComboBox, LookupBox, or a QLabel or
+// QLineEdit for a computed field).
 class FieldBinding : public QObject {
   Q_OBJECT
  public:
-  FieldBinding(FrameworkContext& ctx, const FieldSpec& spec, EditRecord& record, QWidget* parent);
+  FieldBinding(FrameworkContext& ctx, const FieldSpec& spec, EditRecord& record, QWidget* parent,
+               QWidget* widget = nullptr);
 
   const FieldSpec& spec() const { return spec_; }
   QWidget* widget() const { return widget_; }
+  // True when w is the box or a part of it.
+  bool holds(const QWidget* w) const;
   // Shows the record's value.
   void show();
+  // Shows the record's value when it is not the one shown (a rule changed it).
+  void refresh();
   // Writes the box's value into the record when it differs. False when the text does not fit
   // the column: the reason has been shown and the box keeps the focus.
   bool apply();
+
+  void setLeaveRule(LeaveRule rule) { rule_ = std::move(rule); }
+  const LeaveRule& leaveRule() const { return rule_; }
+  // Remembers the value as the box is entered.
+  void enter();
+  const QVariant& enteredValue() const { return entered_; }
+  // Takes in what was typed and runs the leave rule as the tracker allows. Restore gives the
+  // record the value remembered on entering; the caller puts the focus back for Stay and
+  // Restore.
+  LeaveResult leave(const LeaveTracker& tracker, QWidget* to);
 
  signals:
   void changed();
@@ -28,6 +47,10 @@ class FieldBinding : public QObject {
   void edited();
 
  private:
+  QWidget* makeWidget(QWidget* parent);
+  void adoptWidget(QWidget* widget);
+  QVariant boxValue() const;
+
   FrameworkContext& ctx_;
   FieldSpec spec_;
   EditRecord& record_;
@@ -36,4 +59,8 @@ class FieldBinding : public QObject {
   // What a check box or a choice showed for the record: only a change by the person is written,
   // so an untouched box never turns a null into 0.
   QVariant shown_;
+  QVariant shownValue_;  // the record's value when last shown
+  bool everShown_ = false;
+  QVariant entered_;
+  LeaveRule rule_;
 };

@@ -4,18 +4,23 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
+class EditRecord;
+
 // One field of a record editor, described rather than laid out by hand: the editor builds the
 // box and binds it to the column.
 struct FieldSpec {
   enum Kind {
-    Text,     // a line of text, at most the column's length
-    Memo,     // several lines of text
-    Integer,  // whole numbers
-    Number,   // numbers with decimals, typed with a comma or a point
-    Date,     // dd.mm.yyyy
-    Check,    // a switch stored as 0 / 1
-    Choice,   // one of fixed values, shown by their names
-    Lookup,   // a key of another table, shown by its name (a lookup box)
+    Text,      // a line of text, at most the column's length
+    Memo,      // several lines of text
+    Integer,   // whole numbers
+    Number,    // numbers with decimals, typed with a comma or a point
+    Date,      // dd.mm.yyyy
+    Check,     // a switch stored as 0 / 1
+    Choice,    // one of fixed values, shown by their names
+    Lookup,    // a key of another table, shown by its name (a lookup box)
+    Computed,  // read-only text worked out from the record, refreshed as the record changes
   };
 
   QString field;  // column of the record
@@ -24,6 +29,11 @@ struct FieldSpec {
   bool readOnly = false;
   int width = 0;      // characters; 0 lets the layout decide
   int decimals = -1;  // Number: decimals shown (e.g. the configured DecPl); -1 as stored
+  // Number: an exact four-decimal quantity whatever the column's type (fuel in a DOUBLE
+  // PRECISION column): read, typed and written as Decimal4, never through binary arithmetic.
+  bool fixedPoint = false;
+  // Computed: the text shown.
+  std::function<QString(const EditRecord&)> compute;
 
   // Choice: value and name of each entry.
   QList<QPair<int, QString>> choices;
@@ -43,6 +53,14 @@ struct FieldSpec {
     f.field = std::move(field);
     f.label = std::move(label);
     f.width = width;
+    return f;
+  }
+  static FieldSpec computed(QString field, std::function<QString(const EditRecord&)> compute) {
+    FieldSpec f;
+    f.kind = Computed;
+    f.field = std::move(field);
+    f.readOnly = true;
+    f.compute = std::move(compute);
     return f;
   }
   static FieldSpec of(Kind kind, QString field, QString label) {

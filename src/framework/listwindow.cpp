@@ -1,6 +1,7 @@
 #include "framework/listwindow.h"
 
 #include "framework/editwindow.h"
+#include "framework/listpanel.h"
 #include "framework/listsql.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
@@ -25,19 +26,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kNoRights = QStringLiteral("Нет доступа к выполнению операции.");
 const QString kWarning = QStringLiteral("Внимание");
 const QString kError = QStringLiteral("Ошибка");
 
-// Grid updates stay off while the list is reopened and repositioned.
-class FreezeGrid {
- public:
-  explicit FreezeGrid(QWidget* w) : w_(w) { w_->setUpdatesEnabled(false); }
-  ~FreezeGrid() { w_->setUpdatesEnabled(true); }
-
- private:
-  QWidget* w_;
-};
 }  // namespace
 
 TfmAbstrFndRef::TfmAbstrFndRef(QWidget* parent) : QDialog(parent) {
@@ -68,23 +59,24 @@ TfmAbstrLsRef0::TfmAbstrLsRef0(FrameworkContext& ctx, ListSpec spec, QWidget* pa
                    parent),
       ctx_(ctx),
       spec_(std::move(spec)),
-      qryList_(ctx.db, &ctx.trList),
-      qryFlt_(ctx.db, &ctx.trList),
       qryQuerySet_(ctx.db, &ctx.trList) {
   setWindowTitle(spec_.caption);
-  listModel_ = new QueryModel(qryList_, {}, this);
-  fltModel_ = new QueryModel(qryFlt_, {}, this);
-  grid_ = new QueryGrid(this);
-  grid_->setSortingEnabled(false);  // the list keeps its own order: quick search relies on it
-  grid_->setObjectName(QStringLiteral("dbgGrid"));
-  grid_->installEventFilter(this);
-  connect(grid_, &QueryGrid::currentRowChanged, this, [this] {
-    updateStatus();
-    SetWithRights();
-  });
-  connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { ChoiceActionExecute(); });
-  for (QueryModel* m : {listModel_, fltModel_})
-    connect(m, &QueryModel::failed, this, [](const QString& text) { msg::error(text); });
+  panel_ = new ListPanel(ctx, this);
+  QueryGrid* grid = panel_->grid();
+  grid->installEventFilter(this);
+  connect(grid, &QueryGrid::currentRowChanged, this, [this] { updateStatus(); });
+  connect(grid, &QAbstractItemView::doubleClicked, this, [this] { ChoiceActionExecute(); });
+  connect(panel_, &ListPanel::reopened, this, [this] { updateStatus(); });
+  panel_->addRow = [this] {
+    RecordEditor& ed = editor();
+    ed.Execute(params_, 0);
+    return ed.savedKey();
+  };
+  panel_->editRow = [this](const QVariant& key) {
+    editor().Execute(params_, key.toInt());
+    return key;
+  };
+  panel_->afterDelete = [this](db::Transaction& tr, int key) { AfterDelete(tr, key); };
 
   auto* searchPanel = new QHBoxLayout;
   searchCaption_ = new QLabel(QStringLiteral("Быстрый  поиск :"));
@@ -95,7 +87,7 @@ TfmAbstrLsRef0::TfmAbstrLsRef0(FrameworkContext& ctx, ListSpec spec, QWidget* pa
   searchText_->setForegroundRole(QPalette::ToolTipText);
   searchPanel->addWidget(searchCaption_);
   searchPanel->addWidget(searchText_, 1);
-  body()->addWidget(grid_, 1);
+  body()->addWidget(panel_, 1);
   body()->addLayout(searchPanel);
 
   auto make = [this](const QString& text, const QKeySequence& key, QStyle::StandardPixmap icon,
@@ -103,7 +95,7 @@ TfmAbstrLsRef0::TfmAbstrLsRef0(FrameworkContext& ctx, ListSpec spec, QWidget* pa
     auto* a = new QAction(style()->standardIcon(icon), text, this);
     a->setShortcut(key);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(a, &QAction::triggered, this, slot);
+    connect(a, &QAction::triggered, this, slot);  // virtual: a list's own handler runs
     QWidget::addAction(a);
     return a;
   };
@@ -123,6 +115,7 @@ TfmAbstrLsRef0::TfmAbstrLsRef0(FrameworkContext& ctx, ListSpec spec, QWidget* pa
                        QStyle::SP_FileDialogListView, &TfmAbstrLsRef0::FilterActionExecute);
   filterAction_->setCheckable(true);
   findNextAction_->setEnabled(false);
+  panel_->setActions(addAction_, editAction_, delAction_);
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
   edit->addAction(printAction());
@@ -136,19 +129,27 @@ TfmAbstrLsRef0::TfmAbstrLsRef0(FrameworkContext& ctx, ListSpec spec, QWidget* pa
   search->addAction(filterAction_);
   addExitToMenuBar();
 
-  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu popup;
     popup.addAction(addAction_);
     popup.addAction(editAction_);
     popup.addAction(delAction_);
-    popup.exec(grid_->viewport()->mapToGlobal(at));
+    popup.exec(panel_->grid()->viewport()->mapToGlobal(at));
   });
   toolBar()->hide();
   resize(460, 420);
 }
 
 TfmAbstrLsRef0::~TfmAbstrLsRef0() = default;
+
+QueryGrid* TfmAbstrLsRef0::grid() const {
+  return panel_->grid();
+}
+
+db::Query& TfmAbstrLsRef0::currentQuery() {
+  return panel_->currentQuery();
+}
 
 RecordEditor& TfmAbstrLsRef0::editor() {
   if (!editor_) {
@@ -170,65 +171,67 @@ QStringList TfmAbstrLsRef0::searchBase() const {
                         sortField_);
 }
 
+void TfmAbstrLsRef0::showOpenError(const db::DbError& e) {
+  msg::error(
+      e.sqlCode() == -551
+          ? QStringLiteral("Нет доступа для просмотра данных. Обратитесь к администратору БД")
+          : QStringLiteral("Ошибка в SQL - запросе"),
+      kError);
+}
+
+void TfmAbstrLsRef0::showSearchError(const db::DbError& e) {
+  if (dynamic_cast<const db::EncodingError*>(&e)) {
+    msg::warning(e.message(), kWarning);
+    return;
+  }
+  showOpenError(e);
+}
+
 int TfmAbstrLsRef0::Execute(int key, int rights, bool selectMode) {
   selectMode_ = selectMode;
   rights_ = rights;
   filterOn_ = false;
-  fltOpen_ = false;
   filterAction_->setChecked(false);
   Configure();
   sortField_ = spec_.NameField;
   QList<QueryColumn> columns = spec_.columns;
   if (columns.isEmpty()) columns = {{spec_.NameField, QStringLiteral("Наименование"), 60, {}}};
-  listModel_->setColumns(columns);
-  fltModel_->setColumns(columns);
-  qryList_.sql() = spec_.listSql.isEmpty()
-                       ? listsql::build(spec_.SelectList, spec_.TableName, spec_.WherePrefix,
-                                        spec_.KeyField, sortField_)
-                       : spec_.listSql;
-  grid_->setQueryModel(listModel_);
-  if (!openCurrent(true)) return 0;
-  if (key != 0) grid_->locate(spec_.KeyField, key);
+  panel_->setColumns(columns);
+  panel_->keyField = spec_.KeyField;
+  panel_->tableName = spec_.TableName;
+  panel_->deleteSql = spec_.DeleteSql;
+  panel_->rights = rights_;
+  panel_->listQuery().sql() = spec_.listSql.isEmpty()
+                                  ? listsql::build(spec_.SelectList, spec_.TableName,
+                                                   spec_.WherePrefix, spec_.KeyField, sortField_)
+                                  : spec_.listSql;
+  try {
+    panel_->open();
+  } catch (const db::DbError& e) {
+    showOpenError(e);
+    return 0;
+  }
+  if (key != 0) grid()->locate(spec_.KeyField, key);
   params_ = spec_;  // FillParams: the list's fields of the same names
   params_.Rights = rights_;
   quickSearch_.clear();
   searchText_->clear();
   SetWithRights();
   updateStatus();
-  grid_->setFocus();
+  grid()->setFocus();
   return exec();
 }
 
-bool TfmAbstrLsRef0::openCurrent(bool showErrors) {
-  QueryModel* model = filterOn_ && fltOpen_ ? fltModel_ : listModel_;
-  try {
-    model->refresh();
-    grid_->first();
-    return true;
-  } catch (const db::DbError& e) {
-    if (showErrors) {
-      msg::error(
-          e.sqlCode() == -551
-              ? QStringLiteral("Нет доступа для просмотра данных. Обратитесь к администратору БД")
-              : QStringLiteral("Ошибка в SQL - запросе"),
-          kError);
-    }
-    return false;
-  }
-}
-
 int TfmAbstrLsRef0::currentKey() const {
-  const QVariant v = grid_->currentValue(spec_.KeyField);
-  return v.isValid() ? v.toInt() : -1;
+  return panel_->currentKey();
 }
 
 QVariant TfmAbstrLsRef0::currentValue(const QString& field) const {
-  return grid_->currentValue(field);
+  return panel_->currentValue(field);
 }
 
 QString TfmAbstrLsRef0::statusText() const {
-  const QVariant v = grid_->currentValue(spec_.KeyField);
-  return v.isValid() ? QStringLiteral("Код= ") + v.toString() : QStringLiteral("Нет записей");
+  return panel_->statusText();
 }
 
 void TfmAbstrLsRef0::updateStatus() {
@@ -236,57 +239,21 @@ void TfmAbstrLsRef0::updateStatus() {
 }
 
 void TfmAbstrLsRef0::SetWithRights() {
-  const bool hasRow = grid_->currentValue(spec_.KeyField).isValid();
-  addAction_->setEnabled(rights_ & rights::kAdd);
-  editAction_->setEnabled((rights_ & rights::kEdit) && hasRow);
-  delAction_->setEnabled((rights_ & rights::kDelete) && hasRow);
-}
-
-void TfmAbstrLsRef0::reopenOn(const QVariant& key) {
-  FreezeGrid freeze(grid_);
-  currentQuery().close();
-  if (ctx_.trList.inTransaction()) ctx_.trList.commit();
-  ctx_.trList.start();
-  QueryModel* model = filterOn_ && fltOpen_ ? fltModel_ : listModel_;
-  model->refresh();
-  if (key.isValid() && grid_->locate(spec_.KeyField, key)) {
-    quickSearch_.clear();
-    searchText_->clear();
-  } else {
-    grid_->first();
-  }
+  panel_->rights = rights_;
+  panel_->SetWithRights();
 }
 
 void TfmAbstrLsRef0::AddActionExecute() {
-  if (!(rights_ & rights::kAdd)) {
-    msg::warning(kNoRights, kWarning);
-    return;
+  panel_->add();
+  if (panel_->currentKey() >= 0 && panel_->currentValue(spec_.KeyField).isValid()) {
+    quickSearch_.clear();
+    searchText_->clear();
   }
-  RecordEditor& ed = editor();
-  ed.Execute(params_, 0);
-  try {
-    reopenOn(ed.savedKey());
-  } catch (const db::DbError&) {
-    msg::error(QStringLiteral("Ошибка добавления/корректировки записи."), kError);
-  }
-  SetWithRights();
   updateStatus();
 }
 
 void TfmAbstrLsRef0::EditActionExecute() {
-  if (!(rights_ & rights::kEdit)) {
-    msg::warning(kNoRights, kWarning);
-    return;
-  }
-  const QVariant key = grid_->currentValue(spec_.KeyField);
-  if (!key.isValid()) return;
-  editor().Execute(params_, key.toInt());
-  try {
-    reopenOn(key);
-  } catch (const db::DbError&) {
-    msg::error(QStringLiteral("Ошибка добавления/корректировки записи."), kError);
-  }
-  SetWithRights();
+  panel_->edit();
   updateStatus();
 }
 
@@ -295,54 +262,16 @@ void TfmAbstrLsRef0::AfterDelete(db::Transaction& tr, int key) {
 }
 
 void TfmAbstrLsRef0::DelActionExecute() {
-  if (!(rights_ & rights::kDelete)) {
-    msg::warning(kNoRights, kWarning);
-    return;
-  }
-  const QVariant key = grid_->currentValue(spec_.KeyField);
-  if (!key.isValid()) return;
-  if (!msg::confirm(QStringLiteral("Действительно удалить запись ?"),
-                    QStringLiteral("Запрос на удаление"))) {
-    msg::info(QStringLiteral("Удаление данных отменено."), QStringLiteral("Сообщение"));
-    return;
-  }
-  // Where to stand afterwards: the next row, or the one before when the last goes.
-  const int row = grid_->currentRow();
-  QueryModel* model = grid_->queryModel();
-  if (model->canFetchMore({})) model->fetchMore({});
-  const int neighbour = row + 1 < model->rowCount() ? row + 1 : row - 1;
-  const QVariant next = neighbour >= 0 ? model->value(neighbour, spec_.KeyField) : QVariant();
-  db::Transaction& tr = ctx_.trList;
-  try {
-    tr.start();
-    db::Query del(ctx_.db, &tr);
-    del.setSql(listsql::deleteStatement(spec_.DeleteSql, spec_.TableName, spec_.KeyField));
-    del.param(spec_.DeleteSql.isEmpty() ? QStringLiteral("ID") : spec_.KeyField).setValue(key);
-    del.exec();
-    AfterDelete(tr, key.toInt());
-  } catch (const db::DbError&) {
-    try {
-      tr.rollbackRetaining();
-    } catch (const db::DbError&) {
-    }
-    msg::error(QStringLiteral("Ошибка удаления записи. Удаление данных отменено."), kError);
-    return;
-  }
-  try {
-    reopenOn(next);
-  } catch (const db::DbError& e) {
-    msg::error(e.message(), kError);
-  }
-  SetWithRights();
+  panel_->remove();
   updateStatus();
 }
 
 void TfmAbstrLsRef0::ChoiceActionExecute() {
   if (selectMode_) {
-    if (grid_->currentValue(spec_.KeyField).isValid()) accept();
+    if (currentValue(spec_.KeyField).isValid()) accept();
     return;
   }
-  if (grid_->currentValue(spec_.KeyField).isValid()) EditActionExecute();
+  if (currentValue(spec_.KeyField).isValid()) EditActionExecute();
 }
 
 TfmAbstrFndRef* TfmAbstrLsRef0::findDialog() {
@@ -355,11 +284,11 @@ void TfmAbstrLsRef0::FindActionExecute() {
   if (!text) return;
   qryQuerySet_.close();
   qryQuerySet_.sql() = listsql::withCondition(searchBase(), listsql::searchCondition(sortField_));
-  qryQuerySet_.param(listsql::searchParam()).setString(listsql::searchValue(*text));
   try {
+    qryQuerySet_.param(listsql::searchParam()).setString(listsql::searchValue(*text));
     qryQuerySet_.open();
-  } catch (const db::DbError&) {
-    msg::error(QStringLiteral("Ошибка в SQL - запросе"), kError);
+  } catch (const db::DbError& e) {
+    showSearchError(e);
     return;
   }
   if (qryQuerySet_.isEmpty()) {
@@ -374,7 +303,7 @@ void TfmAbstrLsRef0::FindActionExecute() {
 
 void TfmAbstrLsRef0::FindNextActionExecute() {
   if (!qryQuerySet_.active() || qryQuerySet_.eof()) return;
-  grid_->locate(spec_.KeyField, qryQuerySet_.field(spec_.KeyField).asVariant());
+  grid()->locate(spec_.KeyField, qryQuerySet_.field(spec_.KeyField).asVariant());
   qryQuerySet_.next();
   if (qryQuerySet_.eof()) {
     qryQuerySet_.close();
@@ -392,25 +321,21 @@ void TfmAbstrLsRef0::FilterActionExecute() {
   if (filterOn_) {
     const auto text = findDialog()->ask();
     if (!text) return;  // the button stays pressed and the whole list stays shown
-    FreezeGrid freeze(grid_);
-    qryFlt_.close();
-    qryFlt_.sql() = listsql::withCondition(searchBase(), listsql::searchCondition(sortField_));
-    qryFlt_.param(listsql::searchParam()).setString(listsql::searchValue(*text));
+    db::Query& flt = panel_->filterQuery();
+    flt.close();
+    flt.sql() = listsql::withCondition(searchBase(), listsql::searchCondition(sortField_));
     try {
-      fltModel_->refresh();
-    } catch (const db::DbError&) {
-      msg::error(QStringLiteral("Ошибка в SQL - запросе"), kError);
+      flt.param(listsql::searchParam()).setString(listsql::searchValue(*text));
+      panel_->showFiltered();
+    } catch (const db::DbError& e) {
+      // The whole list stays shown, so the button must not say a filter is on.
+      filterOn_ = false;
+      filterAction_->setChecked(false);
+      showSearchError(e);
       return;
     }
-    fltOpen_ = true;
-    grid_->setQueryModel(fltModel_);
-    grid_->first();
   } else {
-    const QVariant key = grid_->currentValue(spec_.KeyField);
-    fltOpen_ = false;
-    fltModel_->close();
-    grid_->setQueryModel(listModel_);
-    if (!key.isValid() || !grid_->locate(spec_.KeyField, key)) grid_->first();
+    panel_->showUnfiltered();
   }
   updateStatus();
   SetWithRights();
@@ -431,9 +356,10 @@ void TfmAbstrLsRef0::eraseQuickSearch() {
 }
 
 void TfmAbstrLsRef0::incrementalSearch() {
-  QueryModel* model = grid_->queryModel();
+  QueryGrid* g = grid();
+  QueryModel* model = g->queryModel();
   if (!model || !model->isOpen()) return;
-  FreezeGrid freeze(grid_);
+  FreezeGrid freeze(g);
   int row = 0;
   for (;; ++row) {
     if (row >= model->rowCount()) {
@@ -442,15 +368,15 @@ void TfmAbstrLsRef0::incrementalSearch() {
       if (row >= model->rowCount()) break;
     }
     if (listsql::atOrAfter(model->value(row, sortField_).toString(), quickSearch_)) {
-      grid_->setCurrentRow(row);
+      g->setCurrentRow(row);
       return;
     }
   }
-  if (model->rowCount() > 0) grid_->setCurrentRow(model->rowCount() - 1);
+  if (model->rowCount() > 0) g->setCurrentRow(model->rowCount() - 1);
 }
 
 bool TfmAbstrLsRef0::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == grid_ && e->type() == QEvent::KeyPress) {
+  if (watched == grid() && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (enter && (k->modifiers() & Qt::ShiftModifier)) {
@@ -481,14 +407,14 @@ bool TfmAbstrLsRef0::eventFilter(QObject* watched, QEvent* e) {
 
 void TfmAbstrLsRef0::restoreState() {
   const int w = ini().readInteger(section(), QStringLiteral("_wndHeadS0"), 0);
-  if (w > 0) grid_->horizontalHeader()->resizeSection(0, w);
+  if (w > 0) grid()->horizontalHeader()->resizeSection(0, w);
   const int s = ini().readInteger(section(), QStringLiteral("_wndSplV"), 0);
   if (s > 0) searchCaption_->setFixedWidth(s);
 }
 
 void TfmAbstrLsRef0::saveState() {
   ini().writeInteger(section(), QStringLiteral("_wndHeadS0"),
-                     grid_->horizontalHeader()->sectionSize(0));
+                     grid()->horizontalHeader()->sectionSize(0));
   ini().writeInteger(section(), QStringLiteral("_wndSplV"), searchCaption_->width());
 }
 

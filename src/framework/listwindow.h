@@ -5,13 +5,17 @@
 #include "framework/listspec.h"
 #include "platform/query.h"
 
+namespace db {
+class DbError;
+}
+
 #include <QDialog>
 
+class ListPanel;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QueryGrid;
-class QueryModel;
 
 // "Поиск": the text that Find and Filter look for.
 class TfmAbstrFndRef : public QDialog {
@@ -46,8 +50,9 @@ class TfmAbstrLsRef0 : public TfmAbstrForm {
   TEdRefParams& Params() { return params_; }
   bool filterOn() const { return filterOn_; }
   const QString& quickSearchText() const { return quickSearch_; }
-  QueryGrid* grid() const { return grid_; }
-  db::Query& currentQuery() { return filterOn_ && fltOpen_ ? qryFlt_ : qryList_; }
+  ListPanel* panel() const { return panel_; }
+  QueryGrid* grid() const;
+  db::Query& currentQuery();
   QString statusText() const;
   RecordEditor& editor();
 
@@ -59,14 +64,14 @@ class TfmAbstrLsRef0 : public TfmAbstrForm {
   QAction* findNextAction_ = nullptr;
   QAction* filterAction_ = nullptr;
 
-  // The operations, public so that lists with behaviour of their own can call them.
-  void AddActionExecute();
-  void EditActionExecute();
-  void DelActionExecute();
-  void ChoiceActionExecute();
-  void FindActionExecute();
-  void FindNextActionExecute();
-  void FilterActionExecute();
+  // The operations; a list with behaviour of its own replaces them and calls the base's.
+  virtual void AddActionExecute();
+  virtual void EditActionExecute();
+  virtual void DelActionExecute();
+  virtual void ChoiceActionExecute();
+  virtual void FindActionExecute();
+  virtual void FindNextActionExecute();
+  virtual void FilterActionExecute();
   void typeQuickSearch(QChar c);
   void eraseQuickSearch();
   void SetWithRights();
@@ -74,6 +79,10 @@ class TfmAbstrLsRef0 : public TfmAbstrForm {
  protected:
   // Sets the configuration; the base takes it from the description.
   virtual void Configure() {}
+  // The message of a list, filter or find query that could not be opened.
+  static void showOpenError(const db::DbError& e);
+  // The same for Find and Filter, which also meet text the database's code page cannot hold.
+  static void showSearchError(const db::DbError& e);
   virtual void AfterDelete(db::Transaction& tr, int key);
   // The four lines Find and Filter start from.
   QStringList searchBase() const;
@@ -85,9 +94,6 @@ class TfmAbstrLsRef0 : public TfmAbstrForm {
   ListSpec spec_;
 
  private:
-  bool openCurrent(bool showErrors);
-  // Closes the list, commits the list transaction and reopens on the key (or the first row).
-  void reopenOn(const QVariant& key);
   void incrementalSearch();
   void updateStatus();
   TfmAbstrFndRef* findDialog();
@@ -95,16 +101,11 @@ class TfmAbstrLsRef0 : public TfmAbstrForm {
   int rights_ = 0;
   bool selectMode_ = false;
   bool filterOn_ = false;
-  bool fltOpen_ = false;
   QString sortField_;
   QString quickSearch_;
   TEdRefParams params_;
-  db::Query qryList_;
-  db::Query qryFlt_;
+  ListPanel* panel_;
   db::Query qryQuerySet_;
-  QueryModel* listModel_;
-  QueryModel* fltModel_;
-  QueryGrid* grid_;
   QLabel* searchCaption_;
   QLabel* searchText_;
   TfmAbstrFndRef* findDialog_ = nullptr;

@@ -135,6 +135,18 @@ class QuerySortModel : public QSortFilterProxyModel {
   QPointer<QueryModel> source_;
 };
 
+// Grid updates stay off while a list is reopened and repositioned.
+class FreezeGrid {
+ public:
+  explicit FreezeGrid(QWidget* w) : w_(w) { w_->setUpdatesEnabled(false); }
+  ~FreezeGrid() { w_->setUpdatesEnabled(true); }
+  FreezeGrid(const FreezeGrid&) = delete;
+  FreezeGrid& operator=(const FreezeGrid&) = delete;
+
+ private:
+  QWidget* w_;
+};
+
 // A read-only grid over a QueryModel: whole rows are selected, a click on a column title sorts,
 // typing searches the current column, widths given in characters are applied. Rows are named
 // by the model's row numbers, whatever the sort shows.

@@ -73,12 +73,9 @@ QString removalRefusal(db::Database& database, db::Transaction& tr, const QList<
 
 TfmLsRefInUse::TfmLsRefInUse(FrameworkContext& ctx, ListSpec book, QList<KeyUse> uses,
                              QWidget* parent)
-    : TfmAbstrLsRef(ctx, std::move(book), parent), uses_(std::move(uses)) {
-  disconnect(delAction_, &QAction::triggered, this, nullptr);
-  connect(delAction_, &QAction::triggered, this, &TfmLsRefInUse::deleteUnused);
-}
+    : TfmAbstrLsRef(ctx, std::move(book), parent), uses_(std::move(uses)) {}
 
-void TfmLsRefInUse::deleteUnused() {
+void TfmLsRefInUse::DelActionExecute() {
   const int key = currentKey();
   // Without the right, or without a row, the base says what it always says.
   if ((Params().Rights & rights::kDelete) && key > 0) {
@@ -94,7 +91,7 @@ void TfmLsRefInUse::deleteUnused() {
       return;
     }
   }
-  DelActionExecute();
+  TfmAbstrLsRef::DelActionExecute();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -43,7 +43,7 @@ class TfmLsRefInUse : public TfmAbstrLsRef {
   TfmLsRefInUse(FrameworkContext& ctx, ListSpec book, QList<KeyUse> uses,
                 QWidget* parent = nullptr);
   // Delete, preceded by the check.
-  void deleteUnused();
+  void DelActionExecute() override;
 
  private:
   QList<KeyUse> uses_;

@@ -47,10 +47,6 @@ TfmLsObj::TfmLsObj(FrameworkContext& ctx, QWidget* parent)
   toolBar()->insertAction(before, importAction_);
   if (QAction* edit = menuBar()->actions().value(0); edit && edit->menu())
     edit->menu()->addAction(importAction_);
-
-  // The filter takes a code, not a part of the name.
-  disconnect(filterAction_, &QAction::triggered, this, nullptr);
-  connect(filterAction_, &QAction::triggered, this, &TfmLsObj::filterByCode);
 }
 
 std::optional<int> TfmLsObj::codeOf(const QString& typed) {
@@ -72,7 +68,8 @@ void TfmLsObj::reopen(const QVariant& key) {
   SetWithRights();
 }
 
-void TfmLsObj::filterByCode() {
+// The filter takes a code, not a part of the name.
+void TfmLsObj::FilterActionExecute() {
   const QVariant key = currentValue(spec().KeyField);
   if (codeFilter_) {
     codeFilter_ = false;

@@ -23,7 +23,7 @@ class TfmLsObj : public TfmAbstrLsRef {
 
   void loadFromFile();
   // Filter on (asks the code) or off.
-  void filterByCode();
+  void FilterActionExecute() override;
 
  private:
   void reopen(const QVariant& key);

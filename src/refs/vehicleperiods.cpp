@@ -20,9 +20,6 @@ TfmLsDopNorm::TfmLsDopNorm(FrameworkContext& ctx, int car, QWidget* parent)
     a->setEnabled(false);
     a->setVisible(false);
   }
-  // The Delete key, the tool bar and the pop-up menu come here first.
-  disconnect(delAction_, &QAction::triggered, this, nullptr);
-  connect(delAction_, &QAction::triggered, this, [this] { DelActionExecute(); });
 }
 
 void TfmLsDopNorm::Configure() {

@@ -13,7 +13,7 @@ class TfmLsDopNorm : public TfmAbstrLsRef {
   TfmLsDopNorm(FrameworkContext& ctx, int car, QWidget* parent = nullptr);
 
   // Refuses a norm in use; otherwise the ordinary delete.
-  void DelActionExecute();
+  void DelActionExecute() override;
 
  protected:
   void Configure() override;

@@ -32,6 +32,24 @@ DateField::DateField(QWidget* parent) : QWidget(parent) {
   connect(edit_, &QLineEdit::textEdited, this, &DateField::edited);
   connect(edit_, &QLineEdit::editingFinished, this, &DateField::editingFinished);
   connect(button_, &QToolButton::clicked, this, &DateField::showCalendar);
+  edit_->installEventFilter(this);
+}
+
+bool DateField::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == edit_) {
+    // An empty masked box would take digits only at its end, after the points: typing starts
+    // at the day.
+    if (e->type() == QEvent::FocusIn && text().isEmpty()) edit_->setCursorPosition(0);
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if ((k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) ||
+          k->key() == Qt::Key_F4) {
+        showCalendar();
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 QString DateField::text() const {
@@ -42,6 +60,7 @@ QString DateField::text() const {
 
 void DateField::setText(const QString& text) {
   edit_->setText(text);
+  if (this->text().isEmpty()) edit_->setCursorPosition(0);
 }
 
 QDate DateField::date() const {
@@ -49,7 +68,7 @@ QDate DateField::date() const {
 }
 
 void DateField::setDate(const QDate& date) {
-  edit_->setText(date.isValid() ? date.toString(kFormat) : QString());
+  setText(date.isValid() ? date.toString(kFormat) : QString());
 }
 
 void DateField::showCalendar() {

@@ -23,6 +23,9 @@ class DateField : public QWidget {
   // Opens the calendar on the date shown (today when empty).
   void showCalendar();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  signals:
   // The person typed or chose a date.
   void edited();

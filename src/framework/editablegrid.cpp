@@ -5,8 +5,11 @@
 #include "platform/query.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -16,6 +19,42 @@ QString withoutTrailingBlanks(QString s) {
 }
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+// The drop-down of a Choice column: the entries of the column, the key kept with each name.
+class ChoiceDelegate : public QStyledItemDelegate {
+ public:
+  ChoiceDelegate(const EditableModel* model, QObject* parent)
+      : QStyledItemDelegate(parent), model_(model) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    const EditableColumn* c = column(index);
+    if (!c) return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* box = new QComboBox(parent);
+    for (const auto& [key, name] : c->choices) box->addItem(name, key);
+    return box;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* box = qobject_cast<QComboBox*>(editor);
+    if (!box || !column(index)) return QStyledItemDelegate::setEditorData(editor, index);
+    box->setCurrentIndex(box->findData(index.data(Qt::EditRole).toLongLong()));
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    auto* box = qobject_cast<QComboBox*>(editor);
+    if (!box || !column(index)) return QStyledItemDelegate::setModelData(editor, model, index);
+    if (box->currentIndex() >= 0) model->setData(index, box->currentData(), Qt::EditRole);
+  }
+
+ private:
+  const EditableColumn* column(const QModelIndex& index) const {
+    const int i = index.column();
+    if (i < 0 || i >= model_->columns().size()) return nullptr;
+    const EditableColumn& c = model_->columns()[i];
+    return c.kind == EditableColumn::Choice ? &c : nullptr;
+  }
+  const EditableModel* model_;
+};
 
 }  // namespace
 
@@ -31,6 +70,7 @@ QVariant EditableModel::normalised(const EditableColumn& column, const QVariant&
       return QVariant::fromValue(decimalValue(value));
     case EditableColumn::Integer:
     case EditableColumn::Check:
+    case EditableColumn::Choice:
       return QVariant::fromValue(value.toLongLong());
     case EditableColumn::Date:
       if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().date();
@@ -89,6 +129,77 @@ void EditableModel::appendRow(const QVariantMap& values) {
   beginInsertRows({}, at, at);
   rows_.push_back(std::move(row));
   endInsertRows();
+}
+
+int EditableModel::insertNewRow(int at, const QVariantMap& values) {
+  Row row;
+  for (const EditableColumn& c : columns_) row.original.insert(c.field.toUpper(), QVariant());
+  for (auto it = values.cbegin(); it != values.cend(); ++it)
+    row.current.insert(it.key().toUpper(), it.value());
+  for (const EditableColumn& c : columns_) {
+    const QString name = c.field.toUpper();
+    row.current.insert(name, normalised(c, row.current.value(name)));
+  }
+  row.changed = true;
+  if (at < 0 || at > int(rows_.size())) at = int(rows_.size());
+  beginInsertRows({}, at, at);
+  rows_.insert(rows_.begin() + at, std::move(row));
+  endInsertRows();
+  touchTotals();
+  return at;
+}
+
+bool EditableModel::removeRowAt(int row) {
+  if (!hasRow(row)) return false;
+  // A row never written has no values read: nothing in the database to delete.
+  bool read = false;
+  for (auto it = rows_[row].original.cbegin(); it != rows_[row].original.cend(); ++it)
+    if (!isNullValue(it.value())) read = true;
+  if (read && remover_ && !remover_(this->row(row))) return false;
+  beginRemoveRows({}, row, row);
+  rows_.erase(rows_.begin() + row);
+  endRemoveRows();
+  touchTotals();
+  return true;
+}
+
+void EditableModel::loadChoices(const QString& field, db::Query& query, const QString& keyField,
+                                const QString& nameField) {
+  for (EditableColumn& c : columns_) {
+    if (c.field.compare(field, Qt::CaseInsensitive) != 0) continue;
+    c.choices.clear();
+    query.close();
+    query.open();
+    for (; !query.eof(); query.next())
+      c.choices.append({query.field(keyField).asInt(), query.field(nameField).asString()});
+    query.close();
+  }
+}
+
+void EditableModel::setValue(int row, const QString& field, const QVariant& value) {
+  if (!hasRow(row)) return;
+  QVariant v = value;
+  for (const EditableColumn& c : columns_)
+    if (c.field.compare(field, Qt::CaseInsensitive) == 0) v = normalised(c, value);
+  rows_[row].current.insert(field.toUpper(), v);
+  rows_[row].changed = true;
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  emit headerDataChanged(Qt::Vertical, row, row);
+  touchTotals();
+}
+
+void EditableModel::setTotals(const QStringList& fields, const QString& caption) {
+  beginResetModel();
+  totals_.clear();
+  for (const QString& f : fields) totals_ << f.toUpper();
+  totalsCaption_ = caption;
+  endResetModel();
+}
+
+Decimal4 EditableModel::total(const QString& field) const {
+  Decimal4 sum;
+  for (const Row& r : rows_) sum += decimalValue(r.current.value(field.toUpper()));
+  return sum;
 }
 
 void EditableModel::clear() {
@@ -165,6 +276,7 @@ QString EditableModel::conversionProblem(int column, const QString& text) const 
                  ? QString()
                  : QStringLiteral("\"%1\" не является датой (дд.мм.гггг).").arg(t);
     case EditableColumn::Text:
+    case EditableColumn::Choice:
       return {};
   }
   return {};
@@ -178,6 +290,7 @@ bool EditableModel::sameValue(const EditableColumn& column, const QVariant& a,
       return decimalValue(a) == decimalValue(b);
     case EditableColumn::Integer:
     case EditableColumn::Check:
+    case EditableColumn::Choice:
       return a.toLongLong() == b.toLongLong();
     case EditableColumn::Date:
       return a.toDate() == b.toDate();
@@ -200,6 +313,10 @@ QString EditableModel::displayText(const EditableColumn& column, const QVariant&
       return QString::number(value.toLongLong());
     case EditableColumn::Text:
       return withoutTrailingBlanks(value.toString());
+    case EditableColumn::Choice:
+      for (const auto& [key, name] : column.choices)
+        if (key == value.toLongLong()) return name;
+      return {};
   }
   return value.toString();
 }
@@ -215,7 +332,7 @@ QString EditableModel::editText(const EditableColumn& column, const QVariant& va
 }
 
 int EditableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(rows_.size());
+  return parent.isValid() ? 0 : int(rows_.size()) + (totals_.isEmpty() ? 0 : 1);
 }
 
 int EditableModel::columnCount(const QModelIndex& parent) const {
@@ -223,6 +340,22 @@ int EditableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant EditableModel::data(const QModelIndex& index, int role) const {
+  if (index.isValid() && isTotalsRow(index.row()) && index.column() < columns_.size()) {
+    const EditableColumn& c = columns_[index.column()];
+    if (role == Qt::DisplayRole) {
+      if (totals_.contains(c.field.toUpper()))
+        return total(c.field).toString(c.kind == EditableColumn::Number ? c.decimals : 0);
+      return index.column() == 0 ? totalsCaption_ : QString();
+    }
+    if (role == Qt::FontRole) {
+      QFont bold;
+      bold.setBold(true);
+      return bold;
+    }
+    if (role == Qt::TextAlignmentRole && totals_.contains(c.field.toUpper()))
+      return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    return {};
+  }
   if (!index.isValid() || !hasRow(index.row()) || index.column() >= columns_.size()) return {};
   const EditableColumn& c = columns_[index.column()];
   const QVariant v = rows_[index.row()].current.value(c.field.toUpper());
@@ -230,7 +363,7 @@ QVariant EditableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return displayText(c, v);
     case Qt::EditRole:
-      return editText(c, v);
+      return c.kind == EditableColumn::Choice ? v : QVariant(editText(c, v));
     case Qt::CheckStateRole:
       if (c.kind != EditableColumn::Check) return {};
       return (!isNullValue(v) && v.toLongLong() != 0) ? Qt::Checked : Qt::Unchecked;
@@ -251,6 +384,8 @@ bool EditableModel::setData(const QModelIndex& index, const QVariant& value, int
   if (role == Qt::CheckStateRole && c.kind == EditableColumn::Check) {
     stored = QVariant::fromValue(
         qint64(value.toInt() == Qt::Checked || value.toInt() == Qt::PartiallyChecked ? 1 : 0));
+  } else if (role == Qt::EditRole && c.kind == EditableColumn::Choice) {
+    stored = isNullValue(value) ? QVariant() : QVariant::fromValue(value.toLongLong());
   } else if (role == Qt::EditRole) {
     const QString text = value.toString();
     const QString problem = conversionProblem(index.column(), text);
@@ -280,7 +415,15 @@ bool EditableModel::setData(const QModelIndex& index, const QVariant& value, int
   row.changed = true;
   emit dataChanged(index, index);
   emit headerDataChanged(Qt::Vertical, index.row(), index.row());
+  if (c.rule) c.rule(*this, index.row());
+  touchTotals();
   return true;
+}
+
+void EditableModel::touchTotals() {
+  if (totals_.isEmpty()) return;
+  const int at = int(rows_.size());
+  emit dataChanged(index(at, 0), index(at, columnCount() - 1));
 }
 
 QVariant EditableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -294,6 +437,7 @@ QVariant EditableModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags EditableModel::flags(const QModelIndex& index) const {
   if (!index.isValid() || index.column() >= columns_.size()) return Qt::NoItemFlags;
+  if (isTotalsRow(index.row())) return Qt::ItemIsEnabled;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   const EditableColumn& c = columns_[index.column()];
   if (c.editable)
@@ -317,6 +461,7 @@ void EditableGrid::setEditableModel(EditableModel* model) {
   if (model_) disconnect(model_, nullptr, this, nullptr);
   model_ = model;
   setModel(model);
+  if (model_) setItemDelegate(new ChoiceDelegate(model_, this));
   if (model_) {
     connect(model_, &EditableModel::inputRejected, this,
             [](const QString& problem) { msg::warning(problem, QStringLiteral("Внимание")); });
@@ -370,7 +515,60 @@ bool EditableGrid::postAll() {
   return ok;
 }
 
+void EditableGrid::insertRowBelow() {
+  if (!model_ || !newRowValues) return;
+  // The row being left is written first, as moving to another row does.
+  if (!postCurrentRow()) return;
+  const int current = currentIndex().row();
+  const int at =
+      current < 0 || current >= model_->dataRowCount() ? model_->dataRowCount() : current + 1;
+  const int row = model_->insertNewRow(at, newRowValues());
+  int column = 0;
+  while (column < model_->columns().size() && !model_->columns()[column].editable) ++column;
+  setCurrentIndex(model_->index(row, column < model_->columns().size() ? column : 0));
+}
+
+bool EditableGrid::removeCurrentRow() {
+  if (!model_) return false;
+  commitOpenEditor();
+  const int row = currentIndex().row();
+  if (row < 0 || row >= model_->dataRowCount()) return false;
+  if (!removeQuestion.isEmpty() &&
+      !msg::confirm(removeQuestion, QStringLiteral("Запрос на удаление")))
+    return false;
+  posting_ = true;  // the row goes: moving off it must not write it
+  bool removed = false;
+  try {
+    removed = model_->removeRowAt(row);
+  } catch (const db::DbError& e) {
+    msg::error(QStringLiteral("Ошибка удаления записи. Удаление данных отменено.\n") + e.message(),
+               QStringLiteral("Ошибка"));
+  }
+  posting_ = false;
+  return removed;
+}
+
+void EditableGrid::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  QWidget* now = QApplication::focusWidget();
+  // A cell editor is part of the grid; a message box of the post itself is not a way out.
+  if (now && (now == this || isAncestorOf(now))) return;
+  if (state() == QAbstractItemView::EditingState) return;
+  if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != window()) return;
+  postCurrentRow();
+}
+
 void EditableGrid::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && newRowValues) {
+    insertRowBelow();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+    removeCurrentRow();
+    event->accept();
+    return;
+  }
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && state() != QAbstractItemView::EditingState) {
     postCurrentRow();

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
@@ -18,6 +19,8 @@ namespace db {
 class Query;
 }
 
+class EditableModel;
+
 // One column of an editable grid: the field it shows, its title, whether it can be typed into,
 // and how its values are read and shown.
 struct EditableColumn {
@@ -27,6 +30,7 @@ struct EditableColumn {
     Number,   // exact four-decimal values (Decimal4), shown with `decimals` places
     Date,     // dd.mm.yyyy
     Check,    // 0 / 1, shown as a check box
+    Choice,   // a key shown by its name, chosen from a drop-down
   };
 
   QString field;
@@ -35,21 +39,38 @@ struct EditableColumn {
   Kind kind = Text;
   int decimals = 0;  // Number: places shown; what is typed keeps up to four
   int width = 0;     // characters; 0 leaves the width to the view
+  // Choice: key and name of each entry (see EditableModel::loadChoices for a table's rows).
+  QList<QPair<qint64, QString>> choices;
+  // Runs when a typed or chosen value of the column is taken into a row (the cell is left):
+  // it may work out other cells of the row through EditableModel::setValue.
+  std::function<void(EditableModel& model, int row)> rule;
 
+  static EditableColumn make(QString field, QString title, bool editable, Kind kind, int decimals) {
+    EditableColumn c;
+    c.field = std::move(field);
+    c.title = std::move(title);
+    c.editable = editable;
+    c.kind = kind;
+    c.decimals = decimals;
+    return c;
+  }
   static EditableColumn text(QString field, QString title, bool editable = false) {
-    return {std::move(field), std::move(title), editable, Text, 0, 0};
+    return make(std::move(field), std::move(title), editable, Text, 0);
   }
   static EditableColumn integer(QString field, QString title, bool editable = false) {
-    return {std::move(field), std::move(title), editable, Integer, 0, 0};
+    return make(std::move(field), std::move(title), editable, Integer, 0);
   }
   static EditableColumn number(QString field, QString title, int decimals, bool editable = false) {
-    return {std::move(field), std::move(title), editable, Number, decimals, 0};
+    return make(std::move(field), std::move(title), editable, Number, decimals);
   }
   static EditableColumn date(QString field, QString title, bool editable = false) {
-    return {std::move(field), std::move(title), editable, Date, 0, 0};
+    return make(std::move(field), std::move(title), editable, Date, 0);
   }
   static EditableColumn check(QString field, QString title, bool editable = false) {
-    return {std::move(field), std::move(title), editable, Check, 0, 0};
+    return make(std::move(field), std::move(title), editable, Check, 0);
+  }
+  static EditableColumn choice(QString field, QString title, bool editable = false) {
+    return make(std::move(field), std::move(title), editable, Choice, 0);
   }
 };
 
@@ -70,7 +91,27 @@ class EditableModel : public QAbstractTableModel {
   void load(db::Query& query);
   // Appends a row of the program's own; fields by name.
   void appendRow(const QVariantMap& values);
+  // Inserts a new row at a place (the end when outside); it counts as changed and has no values
+  // read, so a poster writes it with its insert statement (its old key is null).
+  int insertNewRow(int at, const QVariantMap& values);
+  // Removes a row: one that was read goes through the remover first (a false or a throw keeps
+  // it); a new one that was never written just goes.
+  bool removeRowAt(int row);
+  void setRemover(std::function<bool(const EditableRow& row)> remover) {
+    remover_ = std::move(remover);
+  }
   void clear();
+
+  // The entries of a Choice column from a query's rows (key field, name field); opened here.
+  void loadChoices(const QString& field, db::Query& query, const QString& keyField,
+                   const QString& nameField);
+  // A value set by the program (a column's rule, a computed cell); the row counts as changed.
+  void setValue(int row, const QString& field, const QVariant& value);
+  // A last row that sums the fields given; it is not a row of data (dataRowCount()).
+  void setTotals(const QStringList& fields, const QString& caption = QStringLiteral("Итого"));
+  Decimal4 total(const QString& field) const;
+  int dataRowCount() const { return int(rows_.size()); }
+  bool isTotalsRow(int row) const { return !totals_.isEmpty() && row == int(rows_.size()); }
 
   // A field of a row, shown or not; invalid for null or a row outside the model.
   QVariant value(int row, const QString& field) const;
@@ -113,10 +154,14 @@ class EditableModel : public QAbstractTableModel {
   QString displayText(const EditableColumn& column, const QVariant& value) const;
   QString editText(const EditableColumn& column, const QVariant& value) const;
   bool hasRow(int row) const { return row >= 0 && row < int(rows_.size()); }
+  void touchTotals();
 
   QList<EditableColumn> columns_;
   std::vector<Row> rows_;
   RowPoster poster_;
+  std::function<bool(const EditableRow& row)> remover_;
+  QStringList totals_;
+  QString totalsCaption_;
 };
 
 // A grid with in-place editing over an EditableModel. A row is posted when Enter is pressed
@@ -140,11 +185,19 @@ class EditableGrid : public QTableView {
   // none is left changed.
   bool postAll();
   void applyColumnWidths();
+  // Insert adds a row below the current one with these values (no Insert without them);
+  // Ctrl+Delete removes the current row after this question (none: without asking).
+  std::function<QVariantMap()> newRowValues;
+  QString removeQuestion;
+  void insertRowBelow();
+  bool removeCurrentRow();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  // The row is written when the focus leaves the grid (not for one of its cell editors).
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   bool postRow(int row);

@@ -163,3 +163,99 @@ TEST_F(EditableGridTest, RefusedOrFailedPostsKeepTheRowChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditableGridTest, RowsAreInsertedAndRemovedChoicesShowNamesTotalsFollow) {
+  norms();
+  sql("insert into AVKINDWORK (WORKTYPE, NAME) values (1, 'Погрузка')");
+  sql("insert into AVKINDWORK (WORKTYPE, NAME) values (2, 'Уборка')");
+  base_.tr().commit();
+  EditableColumn hours = EditableColumn::number("H", "Часы", 2, true);
+  // Litres follow the hours by the row's rate, as the additional-norm window works them out.
+  hours.rule = [](EditableModel& m, int row) {
+    const Decimal4 h = decimalValue(m.value(row, "H"));
+    const Decimal4 rate = decimalValue(m.value(row, "LIT"));
+    m.setValue(row, "LITRES",
+               QVariant::fromValue(Decimal4::fromRaw(h.raw() * rate.raw() / Decimal4::kScale)));
+  };
+  EditableModel model({EditableColumn::text("N", "Наименование", true),
+                       EditableColumn::choice("WORKTYPE", "Вид работы", true), hours,
+                       EditableColumn::number("LITRES", "Литры", 2)});
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  db::Query kinds(base_.db(), &trList_);
+  kinds.setSql("select WORKTYPE, NAME from AVKINDWORK where WORKTYPE > 0 order by WORKTYPE");
+  model.loadChoices("WORKTYPE", kinds, "WORKTYPE", "NAME");
+  model.setTotals({"H", "LITRES"});
+  db::Query rows(base_.db(), &trList_);
+  rows.setSql("select DNORM, N, LIT, 2 as WORKTYPE, 0 as H, 0 as LITRES from AVDOPNORM");
+  model.load(rows);
+  ASSERT_EQ(model.dataRowCount(), 2);
+  ASSERT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(model.index(0, 1).data().toString(), "Уборка");
+  EXPECT_TRUE(model.isTotalsRow(2));
+  EXPECT_EQ(model.index(2, 0).data().toString(), "Итого");
+  EXPECT_FALSE(model.flags(model.index(2, 2)) & Qt::ItemIsEditable);
+
+  ASSERT_TRUE(model.setData(model.index(0, 2), "2,5"));  // 2.5 h at 1.5 l/h
+  ASSERT_TRUE(model.setData(model.index(1, 2), "1"));    // 1 h at 2 l/h
+  ASSERT_TRUE(model.setData(model.index(1, 1), 1));
+  EXPECT_EQ(model.index(1, 1).data().toString(), "Погрузка");
+  EXPECT_EQ(model.index(0, 3).data().toString(), "3,75");
+  EXPECT_EQ(model.index(2, 2).data().toString(), "3,50");
+  EXPECT_EQ(model.index(2, 3).data().toString(), "5,75");
+
+  // Writes go through the poster: inserted rows have no key read, read rows have theirs.
+  QStringList written;
+  model.setPoster([&](EditableRow& row) {
+    written << (row.isNull("DNORM") ? "insert " : "update ") + row.value("N").toString();
+    return true;
+  });
+  QList<int> removed;
+  model.setRemover([&](const EditableRow& row) {
+    removed << row.oldValue("DNORM").toInt();
+    return true;
+  });
+
+  EditableGrid grid;
+  grid.setEditableModel(&model);
+  grid.newRowValues = [] { return QVariantMap{{"N", "Новая"}, {"WORKTYPE", 1}}; };
+  grid.removeQuestion = "Удалить строку?";
+  QLineEdit outside;
+  grid.show();
+  outside.show();
+  grid.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+  grid.setFocus();
+  grid.setCurrentIndex(model.index(0, 0));
+  QTest::keyClick(&grid, Qt::Key_Insert);  // the row left is written first
+  EXPECT_EQ(model.dataRowCount(), 3);
+  EXPECT_EQ(grid.currentIndex().row(), 1);
+  EXPECT_EQ(model.index(1, 0).data().toString(), "Новая");
+  EXPECT_EQ(written, QStringList{"update Отопитель"});
+
+  // The focus leaving the grid writes the row under the cursor.
+  outside.activateWindow();
+  outside.setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(written, QStringList({"update Отопитель", "insert Новая"}));
+
+  // A new row never written goes without the remover; a read row through it, after the
+  // question; declined, nothing goes.
+  model.insertNewRow(3, {{"N", "Черновик"}});
+  grid.setCurrentIndex(model.index(3, 0));
+  EXPECT_TRUE(grid.removeCurrentRow());
+  EXPECT_TRUE(removed.isEmpty());
+  messages_.answers.push_back(msg::No);
+  grid.setCurrentIndex(model.index(0, 0));
+  EXPECT_FALSE(grid.removeCurrentRow());
+  EXPECT_EQ(model.dataRowCount(), 3);
+  EXPECT_TRUE(grid.removeCurrentRow());
+  EXPECT_EQ(removed, QList<int>{1});
+  EXPECT_EQ(model.dataRowCount(), 2);
+  EXPECT_EQ(model.index(2, 2).data().toString(), "1,00");  // totals without the removed row
+  EXPECT_EQ(messages_.texts(),
+            QStringList({"Удалить строку?", "Удалить строку?", "Удалить строку?"}));
+}
+
+}  // namespace

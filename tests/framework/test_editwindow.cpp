@@ -1,6 +1,7 @@
 #include "framework/context.h"
 #include "framework/editcontroller.h"
 #include "framework/editwindow.h"
+#include "framework/lookupbox.h"
 #include "platform/inifile.h"
 #include "platform/query.h"
 #include "support/frameworkfixture.h"
@@ -229,6 +230,68 @@ TEST_F(EditChoiceTest, NumbersShownWithTheirDecimalsAreNoChange) {
   EXPECT_EQ(shown, "12,00");
   EXPECT_FALSE(pending);
   EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join("|").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+class EditReuseTest : public testsupport::FrameworkFixture {};
+
+// One editor serves every Add and Edit of its list: a name typed in full into a lookup box and
+// saved at once with Ctrl+S is taken; a saved window closes without asking; the editor makes
+// no new widgets for each record.
+TEST_F(EditReuseTest, TypedLookupNameIsSavedAndTheEditorIsReusedAsIs) {
+  sql("insert into AVSUBDIV (SUBDIV, NAME, DISMISS) values (1, 'Гараж', 0)");
+  sql("insert into AVSUBDIV (SUBDIV, NAME, DISMISS) values (2, 'Карьер', 0)");
+  base_.tr().commit();
+  TEdRefParams p;
+  p.Rights = 15;
+  p.TableName = "AVDRIVER";
+  p.KeyField = "DRIVER";
+  p.NameField = "FULLINIT";
+  p.EditorCaption = "Водитель.";
+  p.InsertSql =
+      "insert into AVDRIVER (DRIVER, FULLINIT, SUBDIV) values (:DRIVER, :FULLINIT, :SUBDIV)";
+  p.ModifySql =
+      "update AVDRIVER set FULLINIT = :FULLINIT, SUBDIV = :SUBDIV where DRIVER = :OLD_DRIVER";
+  p.KeyProcName = "GET_AVDRIVER_ID";
+  TfmAbstrEdRef w(ctx_);
+  w.setOwnerList(true);
+  FieldSpec subdiv = FieldSpec::of(FieldSpec::Lookup, "SUBDIV", "Подразделение :");
+  subdiv.lookupSql = "select * from AVSUBDIV where DISMISS=0 order by NAME";
+  subdiv.lookupKeyField = "SUBDIV";
+  subdiv.lookupTable = "AVSUBDIV";
+  subdiv.lookupCondition = "DISMISS=0";
+  auto* box = qobject_cast<LookupBox*>(w.addField(subdiv));
+  ASSERT_NE(box, nullptr);
+
+  int objects = -1;
+  for (const char* name : {"Петров П.П.", "Сидоров С.С."}) {
+    SCOPED_TRACE(name);
+    testsupport::whileShown(
+        w, [&] { return w.Execute(p, 0); },
+        [&] {
+          ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+          w.nameEdit()->setFocus();
+          w.nameEdit()->setText(QString::fromUtf8(name));
+          emit w.nameEdit()->textEdited(w.nameEdit()->text());
+          box->combo()->setFocus();
+          box->combo()->setEditText("Карьер");  // typed in full, not left
+          QTest::keyClick(box->combo()->lineEdit(), Qt::Key_S, Qt::ControlModifier);
+          EXPECT_FALSE(w.postAction()->isEnabled());
+          w.reject();  // saved: closes without a question
+          EXPECT_FALSE(w.isVisible());
+        });
+    const int children = w.findChildren<QObject*>().size();
+    if (objects >= 0) {
+      EXPECT_EQ(children, objects);
+    }
+    objects = children;
+  }
+  trList_.commit();
+  EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join("|").toStdString();
+  EXPECT_EQ(count("select count(*) from AVDRIVER where SUBDIV = 2"), 2);
 }
 
 }  // namespace

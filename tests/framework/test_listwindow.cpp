@@ -187,6 +187,30 @@ TEST_F(ListWindowTest, FindAndFilterTakeTypedTextLiterally) {
   EXPECT_EQ(count.field(0).asInt(), 5);
 }
 
+TEST_F(ListWindowTest, TextTheCodePageCannotHoldIsSaidSoAndTheFilterStaysOff) {
+  addMarks({"Газель", "КамАЗ"});
+  TfmAbstrLsRef w(ctx_, marks());
+  const auto answer = [](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>()->setText("100 ₽");
+    static_cast<QDialog*>(dialog)->accept();
+  };
+  runList(w, 0, 15, false, [&] {
+    onNextModal(answer);
+    w.FindActionExecute();
+    onNextModal(answer);
+    w.FilterActionExecute();
+    EXPECT_FALSE(w.filterOn());
+    EXPECT_FALSE(w.filterAction_->isChecked());
+    EXPECT_EQ(w.grid()->queryModel()->rowCount(), 2);
+  });
+  ASSERT_EQ(messages_.messages.size(), 2u);
+  for (const auto& m : messages_.messages) {
+    EXPECT_EQ(m.kind, msg::Kind::Warning);
+    EXPECT_TRUE(m.text.contains("₽")) << m.text.toStdString();
+    EXPECT_NE(m.text, "Ошибка в SQL - запросе");
+  }
+}
+
 TEST_F(ListWindowTest, DeleteStandsOnTheNextRowOrTheOneBefore) {
   addMarks({"А", "Б", "В"});
   TfmAbstrLsRef w(ctx_, marks());

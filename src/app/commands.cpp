@@ -147,11 +147,15 @@ std::vector<CommandDef> buildTable() {
   add(special(QStringLiteral("mmiBsp"), kSetup, QStringLiteral("&Настройка параметров задач"), {},
               kAllFields))
       .silentOnCancel();
+  // The enterprise's names, signatories and rules, and the initialisation, are the
+  // administrator's.
   add(special(QStringLiteral("mmiConst"), kSetup, QStringLiteral("Настройка &Констант приложения"),
-              QStringLiteral("TfmToolCnst")));
+              QStringLiteral("TfmToolCnst")))
+      .shownTo(kAdministratorOnly);
   add(special(QStringLiteral("mmIni"), kSetup,
               QStringLiteral("&Инициализация  системы (запускать 1 раз)"),
-              QStringLiteral("TfmIni")));
+              QStringLiteral("TfmIni")))
+      .shownTo(kAdministratorOnly);
   const QString convert = QStringLiteral("mmConvert");
   add(submenu(convert, kSetup, QStringLiteral("Пересылка данных и конвертирование")));
   add(special(QStringLiteral("mmCnvTire"), convert, QStringLiteral("Справочник шин"),

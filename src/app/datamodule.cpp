@@ -12,8 +12,11 @@
 
 TDM::TDM(const QString& iniPath, TBsp& bsp) : ini_(iniPath), bsp_(bsp) {
   DB.setDefaultTransaction(&IBTransaction);
-  bsp_.Dt1 = ini_.readDate(inikeys::kPeriod, inikeys::kDt1, QDate(2005, 1, 1));
-  bsp_.Dt2 = ini_.readDate(inikeys::kPeriod, inikeys::kDt2, QDate(2005, 1, 31));
+  // A settings file without a period starts on the current month.
+  const QDate today = QDate::currentDate();
+  const QDate first(today.year(), today.month(), 1);
+  bsp_.Dt1 = ini_.readDate(inikeys::kPeriod, inikeys::kDt1, first);
+  bsp_.Dt2 = ini_.readDate(inikeys::kPeriod, inikeys::kDt2, first.addMonths(1).addDays(-1));
 }
 
 TDM::~TDM() {

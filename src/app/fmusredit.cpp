@@ -49,7 +49,8 @@ TfmUsrEdit::TfmUsrEdit(TDM& dm, int key, QWidget* parent)
     kind_->addButton(rb, i);
     kindLayout->addWidget(rb);
   }
-  kind_->button(0)->setChecked(true);
+  // A new user starts restricted: administrator rights are given on purpose, never by default.
+  kind_->button(1)->setChecked(true);
 
   meDef_ = new QPlainTextEdit;
   meDef_->setTabChangesFocus(true);

@@ -223,6 +223,17 @@ TfmIni::TfmIni(const QString& message, std::function<QString()> work, QWidget* p
     : QDialog(parent), lbMessage_(new QLabel(message, this)), work_(std::move(work)) {
   layOutMessageWindow(this, lbMessage_, QStringLiteral("fmIni"),
                       QStringLiteral("Инициализация системы"));
+  // The window says how things ended and stays until the person has read it; while the work
+  // runs it cannot be closed.
+  btClose_ = new QPushButton(QStringLiteral("Закрыть"), this);
+  btClose_->setEnabled(!work_);
+  btClose_->setDefault(true);
+  connect(btClose_, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btClose_);
+  buttons->addStretch();
+  static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 }
 
 QString TfmIni::message() const {
@@ -234,6 +245,8 @@ void TfmIni::runPendingWork() {
   const auto work = std::move(work_);
   work_ = nullptr;
   lbMessage_->setText(work());
+  btClose_->setEnabled(true);
+  btClose_->setFocus();
 }
 
 void TfmIni::showEvent(QShowEvent* e) {

@@ -73,6 +73,7 @@ class TfmIni : public QDialog {
   TfmIni(const QString& message, std::function<QString()> work, QWidget* parent = nullptr);
 
   QString message() const;
+  QPushButton* closeButton() const { return btClose_; }
   // Runs the work if it has not run yet (the window does this itself once it is shown).
   void runPendingWork();
 
@@ -81,6 +82,7 @@ class TfmIni : public QDialog {
 
  private:
   QLabel* lbMessage_;
+  QPushButton* btClose_;
   std::function<QString()> work_;
 };
 

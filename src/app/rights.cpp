@@ -58,6 +58,20 @@ QString driverCondition(const TUser& user, const QString& alias, const QString& 
   return grantedOrNone(user, alias, rightsAlias);
 }
 
+QString grantedSubdivisions(const TUser& user) {
+  return QStringLiteral("(select rs.SUBDIV from RIGHTS rs where rs.USR=%1)").arg(user.usr);
+}
+
+QString subdivisionGranted(const TUser& user, const QString& column) {
+  if (!isRestricted(user)) return {};
+  return column + QStringLiteral(" in ") + grantedSubdivisions(user);
+}
+
+QString grantedOrNoSubdivision(const TUser& user, const QString& column) {
+  if (!isRestricted(user)) return {};
+  return QStringLiteral("(%1=0 or %1 is NULL or %1 in %2)").arg(column, grantedSubdivisions(user));
+}
+
 }  // namespace rights
 
 // ------------------------------------------------------------------------------ the store

@@ -48,6 +48,17 @@ QString driverJoin(const TUser& user, const QString& alias = "drv",
 QString driverCondition(const TUser& user, const QString& alias = "drv",
                         const QString& rightsAlias = "rs");
 
+// The same rule without a join, for statements that take only a condition on the row's own
+// columns (generated lists with their Find and Filter, the searches of lookup boxes). Empty for
+// an administrator, except grantedSubdivisions, which is always the subquery
+// "(select rs.SUBDIV from RIGHTS rs where rs.USR=<key>)".
+QString grantedSubdivisions(const TUser& user);
+// "<column> in (granted)": the subdivision itself is granted.
+QString subdivisionGranted(const TUser& user, const QString& column);
+// "(<column>=0 or <column> is NULL or <column> in (granted))": a vehicle or driver of a granted
+// subdivision or of none.
+QString grantedOrNoSubdivision(const TUser& user, const QString& column);
+
 }  // namespace rights
 
 // A row of USERS.

@@ -7,8 +7,21 @@
 #include "app/tasksparams.h"
 #include "app/toolcnst.h"
 #include "app/usagestatistics.h"
+#include "app/user.h"
+#include "platform/messages.h"
 
 #include <QWidget>
+
+namespace {
+
+// True for an administrator; a restricted user is told that the function is not his.
+bool administratorOnly(const commands::CommandContext& c) {
+  if (c.user.isAdministrator()) return true;
+  msg::warning(kAdministratorOnlyText, commands::kAppTitle);
+  return false;
+}
+
+}  // namespace
 
 void registerShellTargets() {
   using commands::CommandContext;
@@ -33,12 +46,15 @@ void registerShellTargets() {
   CommandRegistry::registerTargetIfAbsent(targets::kAskTaskParams, [](const CommandContext& c) {
     return AskTaskParams(c.dm, c.bsp, c.user, c.mask, c.parent);
   });
+  // The menu hides these from a restricted user; whatever else reaches them refuses him too.
   CommandRegistry::registerTargetIfAbsent(QStringLiteral("TfmToolCnst"),
                                           [](const CommandContext& c) {
+                                            if (!administratorOnly(c)) return false;
                                             ShowConstantsWindow(c.dm, c.bsp, c.parent);
                                             return true;
                                           });
   CommandRegistry::registerTargetIfAbsent(QStringLiteral("TfmIni"), [](const CommandContext& c) {
+    if (!administratorOnly(c)) return false;
     InitialiseSystem(c.dm, c.bsp, c.parent);
     return true;
   });

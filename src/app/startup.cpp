@@ -16,7 +16,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -97,7 +100,22 @@ void settleDatabase(IniFile& ini, TBsp& bsp) {
 
 }  // namespace
 
+bool loadQtTranslations() {
+  static QTranslator* loaded = nullptr;
+  if (loaded) return true;
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  loaded = translator;
+  return true;
+}
+
 int runProgram(const QStringList& arguments) {
+  loadQtTranslations();
   MessageBoxSink sink;
   msg::setSink(&sink);
   TUser user;

@@ -22,5 +22,9 @@ StartDatabase chooseStartDatabase(const QString& configured, const QString& defa
 // standard streams; returns the process exit code.
 int createDatabaseCommand(const QString& path);
 
+// Qt's own texts (standard buttons, print, page set-up and file dialogs) in Russian, from the
+// translations installed with Qt. False when they are not installed: those texts stay English.
+bool loadQtTranslations();
+
 // The program: settings, login, main window. Returns the exit code.
 int runProgram(const QStringList& arguments);

@@ -9,6 +9,7 @@
 #include "app/user.h"
 #include "framework/fieldbinding.h"
 #include "framework/pickers.h"
+#include "framework/refparams.h"
 #include "framework/routines.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
@@ -35,11 +36,6 @@ int index(TaskField f) {
 QString chopped(QString s) {
   while (s.endsWith(QLatin1Char(' '))) s.chop(1);
   return s;
-}
-
-// Subdivisions granted to the user, for conditions over a table without an alias.
-QString grantedSubdivisions(const TUser& user) {
-  return QStringLiteral("(select rs.SUBDIV from RIGHTS rs where rs.USR=%1)").arg(user.usr);
 }
 
 }  // namespace
@@ -190,11 +186,13 @@ QString taskSearchCondition(TaskField f, const TUser& user) {
     case TaskField::Driver:
     case TaskField::Car:
       if (narrowed)
-        return dismiss + QStringLiteral(" and (SUBDIV=0 or SUBDIV is NULL or SUBDIV in ") +
-               grantedSubdivisions(user) + QLatin1Char(')');
+        return dismiss + QStringLiteral(" and ") +
+               rights::grantedOrNoSubdivision(user, QStringLiteral("SUBDIV"));
       return dismiss;
     case TaskField::Subdivision:
-      if (narrowed) return dismiss + QStringLiteral(" and SUBDIV in ") + grantedSubdivisions(user);
+      if (narrowed)
+        return dismiss + QStringLiteral(" and ") +
+               rights::subdivisionGranted(user, QStringLiteral("SUBDIV"));
       return dismiss;
     case TaskField::Client:
       return dismiss;
@@ -262,6 +260,19 @@ bool TaskParams::pickerButtonEnabled(TaskField f) const {
   if (isDateField(f) || f == TaskField::Object || !changeable(f)) return false;
   if (restricted() && (f == TaskField::Tire || f == TaskField::Battery)) return false;
   return true;
+}
+
+QString TaskParams::periodProblem() const {
+  if (!changeable(TaskField::PeriodFrom) && !changeable(TaskField::PeriodTo)) return {};
+  if (bsp_.Dt1.isValid() && bsp_.Dt2.isValid() && bsp_.Dt2 < bsp_.Dt1) return kPeriodReversed;
+  return {};
+}
+
+int TaskParams::pickerRights(TaskField f) const {
+  // A restricted user chooses here but changes no reference book: the lists open for him as
+  // they open from his menu.
+  const int granted = taskFieldInfo(f).pickerRights;
+  return restricted() ? (granted & rights::kView) : granted;
 }
 
 bool TaskParams::shownWhenOff(TaskField f) {
@@ -398,6 +409,8 @@ TfmTools::TfmTools(TDM& dm, TBsp& bsp, const TUser& user, const QString& mask, Q
   setWindowTitle(QStringLiteral("Настройка параметров задач") + QStringLiteral("   ") +
                  today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("   ") +
                  weekdayNames().value(today.dayOfWeek() % 7));
+  // The lists opened from here are narrowed for the user the window is shown to.
+  dm_.setUser(user);
   picker_ = [this](const QString& name, int rights) {
     return Pick(name, dm_.context(), 0, rights, true, this);
   };
@@ -628,7 +641,10 @@ void TfmTools::fillObjects() {
 }
 
 void TfmTools::showMark() {
-  lbMark_->setText(params_.markName(params_.key(TaskField::Car)));
+  // The mark of the vehicle the box shows: none beside "Hет данных", also when the vehicle
+  // kept in the settings is not in the list (taken out of it, or not granted to the user).
+  const int car = lookupBox(TaskField::Car)->key();
+  lbMark_->setText(car > 0 ? params_.markName(car) : QString());
 }
 
 void TfmTools::report(const QString& error) {
@@ -653,7 +669,7 @@ void TfmTools::pickField(TaskField f) {
   if (isDateField(f) || !params_.changeable(f)) return;
   const TaskFieldInfo& info = taskFieldInfo(f);
   try {
-    const int chosen = picker_(info.picker, info.pickerRights);
+    const int chosen = picker_(info.picker, params_.pickerRights(f));
     if (chosen < 0) return;
     Slot& s = slot(f);
     if (s.lookup) {
@@ -674,6 +690,12 @@ void TfmTools::pickField(TaskField f) {
 }
 
 void TfmTools::confirm() {
+  const QString period = params_.periodProblem();
+  if (!period.isEmpty()) {
+    msg::warning(period, QStringLiteral("Внимание"));
+    slot(TaskField::PeriodTo).date->setFocus();
+    return;
+  }
   // What the tire and battery boxes show is what the command gets, also when the person never
   // opened them (they show the vehicle's first item when nothing was chosen yet).
   for (TaskField f : {TaskField::Tire, TaskField::Battery}) {

@@ -29,6 +29,9 @@ class Database;
 class Transaction;
 }  // namespace db
 
+inline const QString kPeriodReversed = QStringLiteral(
+    "Дата окончания интервала раньше даты его начала.\nИсправьте интервал обработки документов.");
+
 // The fields of the task-parameters window, in the order of the characters of a ParamMask.
 enum class TaskField {
   WorkDate,     // "Дата обработки документов:"
@@ -112,6 +115,9 @@ class TaskParams {
   // Whether the field's picker button is enabled: a restricted user chooses tires and
   // batteries only from the vehicle's own (the box's key still opens the journal).
   bool pickerButtonEnabled(TaskField f) const;
+  // The rights the field's picker opens its list with: the field's own, view only for a
+  // restricted user.
+  int pickerRights(TaskField f) const;
   // The driver and the vehicle are shown when they are off too; the other fields are blank.
   static bool shownWhenOff(TaskField f);
 
@@ -119,6 +125,9 @@ class TaskParams {
   QDate date(TaskField f) const;
   // A new date of a field that is on; false (nothing changed) when it is off.
   bool setDate(TaskField f, const QDate& d);
+  // Why the period offered cannot be confirmed (its end lies before its start); empty when it
+  // can, or when the command does not ask for a period.
+  QString periodProblem() const;
 
   struct Change {
     bool changed = false;         // the settings of the run hold a new key

@@ -1,5 +1,6 @@
 #include "app/usagestatistics.h"
 
+#include "app/commands.h"
 #include "app/datamodule.h"
 #include "platform/query.h"
 
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QList<UsageRow> readUsageStatistics(db::Query& q) {
   QList<UsageRow> rows;
@@ -14,11 +16,21 @@ QList<UsageRow> readUsageStatistics(db::Query& q) {
   q.setSql(QStringLiteral("select * from spconst where Name is not null"));
   q.open();
   for (; !q.eof(); q.next()) {
-    QString name = q[QStringLiteral("NAME")].asString();
-    while (name.endsWith(QLatin1Char(' '))) name.chop(1);
-    rows.append({name, q[QStringLiteral("CNST")].asString().trimmed()});
+    const QString name = q[QStringLiteral("NAME")].asString().trimmed();
+    bool counted = false;
+    const int count = q[QStringLiteral("CNST")].asString().trimmed().toInt(&counted);
+    // Counters are kept under the names of the menu items; ordinary constants (a blank name, a
+    // switch's -1, the database's own name) are not menu items.
+    if (name.isEmpty() || !counted || count < 0 ||
+        !commands::findCommand(q[QStringLiteral("IDCONST")].asString().trimmed()))
+      continue;
+    rows.append({name, QString::number(count)});
   }
   q.close();
+  // The most used first.
+  std::stable_sort(rows.begin(), rows.end(), [](const UsageRow& a, const UsageRow& b) {
+    return a.count.toInt() > b.count.toInt();
+  });
   return rows;
 }
 

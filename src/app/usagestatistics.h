@@ -12,14 +12,13 @@ class Query;
 }
 
 // One line of the usage statistics: the caption of a menu item and how often it was opened.
-// Ordinary constants whose name is a blank come along with an empty name, as in the table.
 struct UsageRow {
   QString name;
   QString count;
 };
 
-// The rows of SPCONST that have a name, read on the given query (the data module's scratch
-// query), in the order the database returns them.
+// The usage counters of SPCONST, read on the given query (the data module's scratch query), the
+// most used first. Ordinary constants (a blank name, a value that is no count) are left out.
 QList<UsageRow> readUsageStatistics(db::Query& q);
 
 // A preview of the usage statistics: a read-only table under the headers of the printed list.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -52,8 +53,12 @@ void TfmAbstrForm::showEvent(QShowEvent* e) {
     const QString s = section();
     move(ini_.readInteger(s, QStringLiteral("Left"), 100),
          ini_.readInteger(s, QStringLiteral("Top"), 100));
-    resize(ini_.readInteger(s, QStringLiteral("Width"), std::max(400, width())),
-           ini_.readInteger(s, QStringLiteral("Height"), std::max(300, height())));
+    // The first time, a size that shows the whole content: the one the window chose, grown to
+    // what its layout asks for, within the screen.
+    QSize first = (testAttribute(Qt::WA_Resized) ? size() : QSize(400, 300)).expandedTo(sizeHint());
+    if (const QScreen* screen = this->screen()) first = first.boundedTo(screen->availableSize());
+    resize(ini_.readInteger(s, QStringLiteral("Width"), first.width()),
+           ini_.readInteger(s, QStringLiteral("Height"), first.height()));
     restoreState();
   }
   QDialog::showEvent(e);

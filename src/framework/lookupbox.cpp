@@ -3,12 +3,14 @@
 #include "framework/context.h"
 #include "framework/listsql.h"
 #include "framework/pickers.h"
+#include "framework/refparams.h"
 #include "framework/routines.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -35,9 +37,9 @@ LookupBox::LookupBox(FrameworkContext& ctx, const FieldSpec& spec, QWidget* pare
   combo_->installEventFilter(this);
   combo_->lineEdit()->installEventFilter(this);
   connect(button_, &QToolButton::clicked, this, [this] { pick(); });
+  // A choice from the drop-down list is taken at once, whatever text led to the list.
   connect(combo_, &QComboBox::activated, this, [this](int index) {
-    if (index >= 0 && index < items_.size() && items_[index].key != entered_)
-      emit keyChosen(items_[index].key);
+    if (index >= 0 && index < items_.size()) take(index);
   });
 }
 
@@ -65,7 +67,17 @@ int LookupBox::key() const {
   return items_[i].key;
 }
 
-void LookupBox::search(const QString& typed) {
+int pickerRightsFor(const FrameworkContext& ctx, int rights) {
+  return ctx.userKind == 0 ? rights : (rights & rights::kView);
+}
+
+void LookupBox::take(int index) {
+  if (items_[index].key == entered_) return;
+  entered_ = items_[index].key;
+  emit keyChosen(entered_);
+}
+
+bool LookupBox::search(const QString& typed) {
   const QString text = toCyrillicLayout(typed, kLayoutUpper);
   db::Query q(ctx_.db, &ctx_.shared);
   q.setSql(lookup::searchSql(spec_.lookupTable, spec_.lookupKeyField, spec_.lookupNameField,
@@ -74,15 +86,22 @@ void LookupBox::search(const QString& typed) {
   q.param(lookup::searchAsTypedParam()).setString(listsql::searchValue(typed));
   q.open();
   auto found = lookup::items(q, spec_.lookupKeyField, spec_.lookupNameField);
-  // The current choice stays available, so that Esc and leaving can give it back.
-  const int select = found.size() > 1 ? 1 : 0;
-  setItems(std::move(found), select);
+  if (found.size() <= 1) {
+    // Nothing found: the entries and the choice stay, the typed text stays selected for
+    // another try, and leaving the box gives the choice back.
+    QApplication::beep();
+    combo_->lineEdit()->selectAll();
+    return false;
+  }
+  setItems(std::move(found), 1);
   combo_->showPopup();
+  return true;
 }
 
 bool LookupBox::pick() {
   if (spec_.picker.isEmpty() || !isEnabled()) return false;
-  const int chosen = Pick(spec_.picker, ctx_, 0, spec_.pickerRights, true, window());
+  const int chosen =
+      Pick(spec_.picker, ctx_, 0, pickerRightsFor(ctx_, spec_.pickerRights), true, window());
   if (chosen < 0) return false;
   fill(chosen);
   emit keyChosen(chosen);
@@ -114,13 +133,15 @@ void LookupBox::settle() {
     const QSignalBlocker block(combo_);
     combo_->setCurrentIndex(i);
   }
-  if (items_[i].key != entered_) {
-    entered_ = items_[i].key;
-    emit keyChosen(entered_);
-  }
+  take(i);
 }
 
 bool LookupBox::eventFilter(QObject* watched, QEvent* e) {
+  // The drop-down list takes the focus and gives it back: the person has not left the box, and
+  // what he entered it with stays the choice to give back.
+  const bool focus = e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut;
+  if (focus && static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
+    return QWidget::eventFilter(watched, e);
   if (e->type() == QEvent::FocusIn) {
     entered_ = key();
   } else if (e->type() == QEvent::FocusOut) {

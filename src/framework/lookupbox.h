@@ -9,6 +9,10 @@
 struct FrameworkContext;
 class QToolButton;
 
+// The rights a list opened from an editor or the task parameters gets: a restricted user only
+// views and chooses, whatever the caller would grant.
+int pickerRightsFor(const FrameworkContext& ctx, int rights);
+
 // A reference shown by its name: an editable drop-down of names with a picker button. Keys stay
 // with their names; typed text that matches no name is searched for on Enter and otherwise
 // gives the previous choice back.
@@ -23,8 +27,9 @@ class LookupBox : public QWidget {
   QComboBox* combo() const { return combo_; }
   QToolButton* button() const { return button_; }
   const QList<LookupItem>& items() const { return items_; }
-  // Searches the list for the typed text (typed on the Latin layout: as on the Russian one).
-  void search(const QString& typed);
+  // Searches the list for the typed text (typed on the Latin layout: as on the Russian one) and
+  // drops the names found down. When nothing is found the entries and the choice stay: false.
+  bool search(const QString& typed);
   // Opens the picker; true when a row was chosen.
   bool pick();
   // Selects the key remembered on entering the box.
@@ -42,6 +47,8 @@ class LookupBox : public QWidget {
 
  private:
   void setItems(QList<LookupItem> items, int select);
+  // The entry at index becomes the choice.
+  void take(int index);
 
   FrameworkContext& ctx_;
   FieldSpec spec_;

@@ -360,10 +360,11 @@ void QueryGrid::applyColumnWidths() {
   // A character of the lists is mostly a Cyrillic letter, wider than the font's average.
   static const QString letters = QStringLiteral("абвгдежзийклмнопрстуфхцчшщъыьэюя");
   const double ch = double(fontMetrics().horizontalAdvance(letters)) / letters.size();
+  // Never narrower than the column's title.
   for (int i = 0; i < m->columns().size(); ++i)
-    if (m->columns()[i].width > 0)
-      setColumnWidth(i, std::max(int(m->columns()[i].width * ch) + 12,
-                                 horizontalHeader()->sectionSizeHint(i)));
+    setColumnWidth(i, std::max(m->columns()[i].width > 0 ? int(m->columns()[i].width * ch) + 12
+                                                         : columnWidth(i),
+                               horizontalHeader()->sectionSizeHint(i)));
 }
 
 int QueryGrid::currentRow() const {

@@ -375,6 +375,12 @@ class DemoFiller {
         {"AVTISINIT", QStringLiteral("1")},
     };
     for (const auto& [id, value] : values) setConstant(QString::fromLatin1(id), value);
+    // The name the main window shows in its status bar: whoever opens the database sees that it
+    // is the demonstration one.
+    statement(QStringLiteral("update or insert into SPCONST (IDCONST,NAME,CNST) values "
+                             "('BASEID',:NAME,'1') matching (IDCONST)"))
+        .set("NAME", kDemoBaseName)
+        .exec();
   }
 
   void dictionaries() {

@@ -17,6 +17,9 @@ class Transaction;
 // Runs in tr without committing. Expects a database fresh from the schema script.
 void fillDemoData(db::Database& database, db::Transaction& tr);
 
+// The name a demonstration database gives itself (the NAME of its SPCONST row BASEID).
+inline const QString kDemoBaseName = QStringLiteral("Демонстрационная база");
+
 // vedomir --demo PATH: creates a new database at PATH and fills it. Prints what it did (or why
 // it did not) and returns the exit code: 0 done, 1 nothing created.
 int createDemoDatabaseCommand(const QString& path);

@@ -41,8 +41,13 @@ void registerDictionaries() {
   registerGuarded(QStringLiteral("PickMark"), dictionaries::marks, dictionaryuse::marks);
   registerGuarded(QStringLiteral("PickVehicleType"), dictionaries::vehicleTypes,
                   dictionaryuse::vehicleTypes);
-  registerGuarded(QStringLiteral("PickSubdivision"), dictionaries::subdivisions,
-                  dictionaryuse::subdivisions);
+  // Narrowed to the subdivisions granted to the user the list is opened for.
+  registerWindow<TfmLsRefInUse>(
+      QStringLiteral("PickSubdivision"), [](FrameworkContext& ctx, QWidget* parent) {
+        const TUser user = userOf(ctx);
+        return std::make_unique<TfmLsRefInUse>(ctx, dictionaries::subdivisions(&user),
+                                               dictionaryuse::subdivisions(), parent);
+      });
   registerGuarded(QStringLiteral("PickFuel"), dictionaries::fuels, dictionaryuse::fuels);
 
   registerList(QStringLiteral("PickWorkKind"), dictionaries::workKinds());

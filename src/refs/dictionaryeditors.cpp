@@ -1,6 +1,7 @@
 #include "refs/dictionaryeditors.h"
 
-#include <QAction>
+#include "refs/refeditor.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 std::function<std::unique_ptr<RecordEditor>(FrameworkContext&, QWidget*)> describedEditor(
     const QString& windowName, QList<FieldSpec> fields) {
@@ -22,29 +22,28 @@ std::function<std::unique_ptr<RecordEditor>(FrameworkContext&, QWidget*)> descri
 
 namespace {
 
-// Takes a described field's box out of the form, without its caption.
-void takeBox(QFormLayout* form, QWidget* w) {
-  const QFormLayout::TakeRowResult taken = form->takeRow(w);
-  if (taken.labelItem) {
-    delete taken.labelItem->widget();
-    delete taken.labelItem;
-  }
-  delete taken.fieldItem;
-}
-
 // Moves the boxes of described fields, with captions between them, into one row of the form.
 // Each part is a caption (a QString) or the column of a box added before.
 QHBoxLayout* rowOf(QFormLayout* form, QWidget* owner,
                    const QList<std::pair<QString, QString>>& parts,
                    const std::function<QWidget*(const QString&)>& box) {
   auto* row = new QHBoxLayout;
+  const int gap = owner->fontMetrics().averageCharWidth();
+  row->setSpacing(gap);
+  bool afterCaption = false;
   for (const auto& [caption, field] : parts) {
-    if (!caption.isEmpty()) row->addWidget(new QLabel(caption, owner));
+    if (!caption.isEmpty()) {
+      // Two captions in a row ("мин", "возврат") are two words, a wider gap between them.
+      if (afterCaption) row->addSpacing(gap * 2);
+      row->addWidget(new QLabel(caption, owner));
+      afterCaption = true;
+    }
     if (!field.isEmpty()) {
       QWidget* w = box(field);
-      takeBox(form, w);
+      takeOutOfForm(form, w);
       w->setMaximumWidth(w->fontMetrics().averageCharWidth() * 8 + 16);
       row->addWidget(w);
+      afterCaption = false;
     }
   }
   row->addStretch(1);
@@ -82,75 +81,42 @@ TfmEdAclient::TfmEdAclient(FrameworkContext& ctx, QWidget* parent)
                        box));
   addField(FieldSpec::text(QStringLiteral("ADDRESS"), QStringLiteral("Адрес :"), 60));
 
-  dbchIntern_ = new QCheckBox(QStringLiteral("Внутренний клиент"), this);
-  dbchIntern_->setObjectName(QStringLiteral("dbchIntern"));
-  dbchIntern_->installEventFilter(this);
-  form()->addRow(QString(), dbchIntern_);
-  connect(dbchIntern_, &QCheckBox::toggled, this, [this](bool on) {
-    controller().record().setValue(QStringLiteral("INTERN"), on ? 1 : 0);
-    SetWithRights();
-  });
-  // After the base has put the record back.
-  connect(cancelAction(), &QAction::triggered, this, [this] { showInternal(); });
-}
-
-void TfmEdAclient::showInternal() {
-  const QSignalBlocker block(dbchIntern_);
-  dbchIntern_->setChecked(controller().record().value(QStringLiteral("INTERN")).toInt() == 1);
+  dbchIntern_ = qobject_cast<QCheckBox*>(addField(FieldSpec::of(
+      FieldSpec::Check, QStringLiteral("INTERN"), QStringLiteral("Внутренний клиент"))));
+  // A changed client is stored with zeros and with its switch, never with empty values.
+  for (const QString& f : zeroWhenEmpty()) controller().nullDefaults.insert(f, 0);
+  controller().nullDefaults.insert(QStringLiteral("INTERN"), 0);
 }
 
 void TfmEdAclient::showEvent(QShowEvent* e) {
   TfmAbstrEdRef::showEvent(e);
-  showInternal();
   nameEdit()->setFocus();
-}
-
-bool TfmEdAclient::BeforeSave() {
-  EditRecord& r = controller().record();
-  if (r.modified()) {
-    for (const QString& f : zeroWhenEmpty())
-      if (r.value(f).isNull()) r.setValue(f, 0);
-    r.setValue(QStringLiteral("INTERN"), dbchIntern_->isChecked() ? 1 : 0);
-  }
-  return TfmAbstrEdRef::BeforeSave();
 }
 
 // ---------------------------------------------------------------------------------------------
 
-const QStringList& TfmEdAfuel::fuelTypes() {
-  static const QStringList types = {QString(), QStringLiteral("Бензин АИ"),
-                                    QStringLiteral("Бензин А-76"), QStringLiteral("Дизтопливо"),
-                                    QStringLiteral("Масло")};
+const QList<QPair<int, QString>>& TfmEdAfuel::fuelTypes() {
+  static const QList<QPair<int, QString>> types = {{0, QString()},
+                                                   {1, QStringLiteral("Бензин АИ")},
+                                                   {2, QStringLiteral("Бензин А-76")},
+                                                   {3, QStringLiteral("Дизтопливо")},
+                                                   {4, QStringLiteral("Масло")}};
   return types;
 }
 
 TfmEdAfuel::TfmEdAfuel(FrameworkContext& ctx, QWidget* parent)
     : TfmAbstrEdRef(ctx, QStringLiteral("fmEdAfuel"), parent) {
-  cbTyp_ = new QComboBox(this);
-  cbTyp_->setObjectName(QStringLiteral("cbTyp"));
-  cbTyp_->addItems(fuelTypes());
-  cbTyp_->installEventFilter(this);
-  form()->addRow(QStringLiteral("Тип ГСМ :"), cbTyp_);
   // Only a choice of the person writes the type: a fuel saved without one keeps TYP empty.
-  connect(cbTyp_, &QComboBox::activated, this, [this](int index) {
-    controller().record().setValue(QStringLiteral("TYP"), index);
-    SetWithRights();
-  });
+  FieldSpec type =
+      FieldSpec::of(FieldSpec::Choice, QStringLiteral("TYP"), QStringLiteral("Тип ГСМ :"));
+  type.choices = fuelTypes();
+  cbTyp_ = qobject_cast<QComboBox*>(addField(type));
   addField(FieldSpec::of(FieldSpec::Integer, QStringLiteral("ZDNKOD"),
                          QStringLiteral("Код топлива  в ЗДН :")));
-  connect(cancelAction(), &QAction::triggered, this, [this] { showType(); });
-}
-
-void TfmEdAfuel::showType() {
-  const QVariant typ = controller().record().value(QStringLiteral("TYP"));
-  const int index = typ.isNull() ? -1 : typ.toInt();
-  const QSignalBlocker block(cbTyp_);
-  cbTyp_->setCurrentIndex(index >= 0 && index < cbTyp_->count() ? index : -1);
 }
 
 void TfmEdAfuel::showEvent(QShowEvent* e) {
   TfmAbstrEdRef::showEvent(e);
-  showType();
   nameEdit()->setFocus();
 }
 
@@ -165,7 +131,7 @@ TfmEdAroute::TfmEdAroute(FrameworkContext& ctx, QWidget* parent)
   for (int i = 1; i <= 4; ++i) {
     QWidget* w = addField(FieldSpec::text(QStringLiteral("POINT%1").arg(i),
                                           QStringLiteral("Участок №%1 :").arg(i), 50));
-    takeBox(form(), w);
+    takeOutOfForm(form(), w);
     points->addRow(QStringLiteral("Участок №%1 :").arg(i), w);
   }
   form()->addRow(frame);

@@ -18,8 +18,8 @@ std::function<std::unique_ptr<RecordEditor>(FrameworkContext&, QWidget*)> descri
 
 // The client: the zero time and zero kilometres counted to the client on departure and return
 // (the client-service lines start from them), the address, and whether the client is a part of
-// the enterprise. The switch is written as 0 or 1 with every change of the record, never left
-// empty.
+// the enterprise. A changed client is stored with 0 in its empty counters and switch, never
+// with empty values.
 class TfmEdAclient : public TfmAbstrEdRef {
   Q_OBJECT
  public:
@@ -30,11 +30,9 @@ class TfmEdAclient : public TfmAbstrEdRef {
   static const QStringList& zeroWhenEmpty();
 
  protected:
-  bool BeforeSave() override;
   void showEvent(QShowEvent* e) override;
 
  private:
-  void showInternal();
   QCheckBox* dbchIntern_;
 };
 
@@ -46,14 +44,13 @@ class TfmEdAfuel : public TfmAbstrEdRef {
   explicit TfmEdAfuel(FrameworkContext& ctx, QWidget* parent = nullptr);
   QComboBox* typeBox() const { return cbTyp_; }
 
-  // The names of the types; the position is the code written in TYP.
-  static const QStringList& fuelTypes();
+  // The codes written in TYP and the names of the types (0: none).
+  static const QList<QPair<int, QString>>& fuelTypes();
 
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
-  void showType();
   QComboBox* cbTyp_;
 };
 

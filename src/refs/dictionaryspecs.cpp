@@ -63,11 +63,15 @@ ListSpec workKinds() {
                     QStringLiteral("Наимен. вида : "));
 }
 
-ListSpec subdivisions() {
+ListSpec subdivisions(const TUser* user) {
   ListSpec s = dictionary(QStringLiteral("fmLsAsubd"), QStringLiteral("Подразделения."),
                           QStringLiteral("AVSUBDIV"), QStringLiteral("SUBDIV"),
                           QStringLiteral("Наимен. подразд. : "));
   dismissInsteadOfDelete(s);
+  // In the prefix, so that Find and Filter stay within the granted subdivisions too.
+  if (user && rights::isRestricted(*user))
+    s.WherePrefix +=
+        rights::subdivisionGranted(*user, QStringLiteral("SUBDIV")) + QStringLiteral(" AND ");
   s.InsertSql =
       QStringLiteral("insert into AVSUBDIV (SUBDIV, NAME, FNAME) values (:SUBDIV, :NAME, :FNAME)");
   s.ModifySql =

@@ -10,10 +10,12 @@ struct TUser;
 // descriptions too, so that each list is written down in one place.
 namespace dictionaries {
 
-ListSpec marks();               // AVMARK
-ListSpec vehicleTypes();        // AVKIND, with the print form of the waybill
-ListSpec workKinds();           // AVKINDWORK
-ListSpec subdivisions();        // AVSUBDIV, dismissed rather than deleted
+ListSpec marks();         // AVMARK
+ListSpec vehicleTypes();  // AVKIND, with the print form of the waybill
+ListSpec workKinds();     // AVKINDWORK
+// AVSUBDIV, dismissed rather than deleted; a restricted user (not null, kind other than 0)
+// sees the subdivisions granted to him.
+ListSpec subdivisions(const TUser* user = nullptr);
 ListSpec clients();             // AVCLIENT, dismissed rather than deleted
 ListSpec fuels();               // AVFUEL
 ListSpec cargo();               // AVCARGO

@@ -72,17 +72,11 @@ TfmEdAdriver::TfmEdAdriver(FrameworkContext& ctx, QWidget* parent)
   addField(
       FieldSpec::of(FieldSpec::Integer, QStringLiteral("TN"), QStringLiteral("Табельный номер:")));
   addField(FieldSpec::of(FieldSpec::Integer, QStringLiteral("CLASS"), QStringLiteral("Класс:")));
+  // The list joins the subdivisions: a driver without one is kept under 0, not under null.
+  controller().nullDefaults.insert(QStringLiteral("SUBDIV"), 0);
 }
 
 void TfmEdAdriver::showEvent(QShowEvent* e) {
   TfmAbstrEdRef::showEvent(e);
   nameEdit()->setFocus();
-}
-
-bool TfmEdAdriver::BeforeSave() {
-  // The list joins the subdivisions: a driver without one is kept under 0, not under null.
-  EditRecord& r = controller().record();
-  if (r.modified() && r.value(QStringLiteral("SUBDIV")).isNull())
-    r.setValue(QStringLiteral("SUBDIV"), 0);
-  return TfmAbstrEdRef::BeforeSave();
 }

@@ -46,6 +46,5 @@ class TfmEdAdriver : public TfmAbstrEdRef {
   explicit TfmEdAdriver(FrameworkContext& ctx, QWidget* parent = nullptr);
 
  protected:
-  bool BeforeSave() override;
   void showEvent(QShowEvent* e) override;
 };

@@ -43,10 +43,13 @@ TfmEdAcarn1::TfmEdAcarn1(FrameworkContext& ctx, QWidget* parent)
     : TfmEdVehicleBook(ctx, QStringLiteral("fmEdAcarn1"), parent) {
   addVehicleHeader();
   for (const auto& c : kBaseColumns) {
-    QWidget* w = addField(
-        FieldSpec::of(FieldSpec::Number, QString::fromLatin1(c[0]), QString::fromUtf8(c[1])));
+    FieldSpec f =
+        FieldSpec::of(FieldSpec::Number, QString::fromLatin1(c[0]), QString::fromUtf8(c[1]));
+    f.decimals = ctx.decPl;
+    QWidget* w = addField(f);
     if (!sum100_) sum100_ = w;
   }
+  controller().nullDefaults.insert(QStringLiteral("SUM100"), 0.0);
 
   const int decPl = ctx.decPl;
   model_ = new EditableModel(
@@ -129,11 +132,7 @@ void TfmEdAcarn1::recordShown() {
 
 bool TfmEdAcarn1::BeforeSave() {
   // A coefficient typed and not yet posted goes first.
-  if (!grid_->postAll()) return false;
-  EditRecord& rec = controller().record();
-  if (rec.modified() && isNull(QStringLiteral("SUM100")))
-    rec.setValue(QStringLiteral("SUM100"), 0.0);
-  return true;
+  return grid_->postAll();
 }
 
 void TfmEdAcarn1::AfterSave() {

@@ -20,9 +20,12 @@ TfmEdAcarp::TfmEdAcarp(FrameworkContext& ctx, QWidget* parent)
     : TfmEdVehicleBook(ctx, QStringLiteral("fmEdAcarp"), parent) {
   addVehicleHeader();
   for (const auto& p : kPrices) {
-    QWidget* w = addField(
-        FieldSpec::of(FieldSpec::Number, QString::fromLatin1(p[0]), QString::fromUtf8(p[1])));
+    FieldSpec f =
+        FieldSpec::of(FieldSpec::Number, QString::fromLatin1(p[0]), QString::fromUtf8(p[1]));
+    f.decimals = 2;  // money
+    QWidget* w = addField(f);
     if (!hours_) hours_ = w;
+    controller().nullDefaults.insert(f.field, 0.0);
   }
 }
 
@@ -38,14 +41,4 @@ int TfmEdAcarp::Execute(const TEdRefParams& params, int key) {
 void TfmEdAcarp::recordShown() {
   showVehicleHeader();
   hours_->setFocus();
-}
-
-bool TfmEdAcarp::BeforeSave() {
-  EditRecord& rec = controller().record();
-  if (!rec.modified()) return true;
-  for (const auto& p : kPrices) {
-    const QString field = QString::fromLatin1(p[0]);
-    if (isNull(field)) rec.setValue(field, 0.0);
-  }
-  return true;
 }

@@ -15,7 +15,6 @@ class TfmEdAcarp : public TfmEdVehicleBook {
   int Execute(const TEdRefParams& params, int key) override;
 
  protected:
-  bool BeforeSave() override;
   void recordShown() override;
 
  private:

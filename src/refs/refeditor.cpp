@@ -12,41 +12,31 @@
 TfmEdVehicleBook::TfmEdVehicleBook(FrameworkContext& ctx, const QString& name, QWidget* parent)
     : TfmAbstrEdRef(ctx, name, parent) {
   // After the base cancel has given the record its values back.
-  connect(cancelAction(), &QAction::triggered, this, [this] {
-    showFlags();
-    recordShown();
-  });
+  connect(cancelAction(), &QAction::triggered, this, [this] { recordShown(); });
 }
 
-QCheckBox* TfmEdVehicleBook::addFlag(const QString& field, const QString& label,
-                                     QFormLayout* into) {
-  auto* box = new QCheckBox(label);
-  box->setObjectName(QStringLiteral("dbch") + field);
-  box->installEventFilter(this);  // Enter moves on, as in the other boxes
-  (into ? into : form())->addRow(QString(), box);
-  connect(box, &QCheckBox::clicked, this, [this, field](bool checked) {
-    controller().record().setValue(field, QVariant::fromValue(qint64(checked ? 1 : 0)));
-    SetWithRights();
-  });
-  flags_.append({field, box});
-  return box;
-}
-
-void TfmEdVehicleBook::showFlags() {
-  for (const auto& [field, box] : flags_) {
-    const QSignalBlocker block(box);
-    box->setChecked(intValue(field) == 1);
-  }
-}
-
-QWidget* TfmEdVehicleBook::takeField(const FieldSpec& field) {
-  QWidget* w = addField(field);
-  const QFormLayout::TakeRowResult row = form()->takeRow(w);
+void takeOutOfForm(QFormLayout* form, QWidget* box) {
+  const QFormLayout::TakeRowResult row = form->takeRow(box);
   if (row.labelItem) {
     delete row.labelItem->widget();
     delete row.labelItem;
   }
   delete row.fieldItem;  // the item only: the widget stays the editor's
+}
+
+QCheckBox* TfmEdVehicleBook::addFlag(const QString& field, const QString& label,
+                                     QFormLayout* into) {
+  auto* box = qobject_cast<QCheckBox*>(addField(FieldSpec::of(FieldSpec::Check, field, label)));
+  if (into) {
+    takeOutOfForm(form(), box);
+    into->addRow(QString(), box);
+  }
+  return box;
+}
+
+QWidget* TfmEdVehicleBook::takeField(const FieldSpec& field) {
+  QWidget* w = addField(field);
+  takeOutOfForm(form(), w);
   return w;
 }
 
@@ -58,7 +48,6 @@ QWidget* TfmEdVehicleBook::addFieldTo(QFormLayout* target, const FieldSpec& fiel
 
 void TfmEdVehicleBook::showEvent(QShowEvent* e) {
   TfmAbstrEdRef::showEvent(e);
-  showFlags();
   recordShown();
 }
 

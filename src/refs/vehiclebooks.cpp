@@ -42,10 +42,13 @@ void registerVehicleBooks() {
                    const TUser user = userOf(ctx);
                    return pickVehicleFor(ctx, &user, key, rights, selectMode, parent);
                  });
-  registerPicker(QStringLiteral("PickPrice"),
-                 editOnly([](const FrameworkContext&) { return vehiclebooks::prices(); }));
+  registerPicker(QStringLiteral("PickPrice"), editOnly([](const FrameworkContext& ctx) {
+                   const TUser user = userOf(ctx);
+                   return vehiclebooks::prices(&user);
+                 }));
   registerPicker(QStringLiteral("PickFuelNorm"), editOnly([](const FrameworkContext& ctx) {
-                   return vehiclebooks::fuelNorms(ctx.decPl);
+                   const TUser user = userOf(ctx);
+                   return vehiclebooks::fuelNorms(ctx.decPl, &user);
                  }));
   registerList(QStringLiteral("PickNormCoefficient"), vehiclebooks::normCoefficients());
   registerList(QStringLiteral("PickFuelCard"), vehiclebooks::fuelCards());

@@ -68,6 +68,7 @@ TfmEdAcarf::TfmEdAcarf(FrameworkContext& ctx, int car, QWidget* parent)
       QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"), QStringLiteral("DISMISS=0"),
       QStringLiteral("PickDriver")));
   first_ = addFlag(QStringLiteral("FIRSTDR"), QStringLiteral("1-й водитель"));
+  controller().nullDefaults.insert(QStringLiteral("FIRSTDR"), 0);
 }
 
 void TfmEdAcarf::BindNameField(const TEdRefParams& params) {
@@ -97,11 +98,8 @@ bool TfmEdAcarf::BeforeSave() {
     msg::error(e.message());
     return false;
   }
-  if (!rec.modified()) return true;  // nothing to write
-  if (intValue(QStringLiteral("CAR")) != car_ || isNull(QStringLiteral("CAR")))
+  // The pair belongs to the vehicle of the list, whatever the row held.
+  if (rec.modified() && (intValue(QStringLiteral("CAR")) != car_ || isNull(QStringLiteral("CAR"))))
     rec.setValue(QStringLiteral("CAR"), car_);
-  const int first = pair.first ? 1 : 0;
-  if (isNull(QStringLiteral("FIRSTDR")) || intValue(QStringLiteral("FIRSTDR")) != first)
-    rec.setValue(QStringLiteral("FIRSTDR"), first);
   return true;
 }

@@ -41,6 +41,25 @@ QString vehicleUpdate() {
          QStringLiteral(" where CAR=:OLD_CAR");
 }
 
+// The vehicles a restricted user may see, as a condition on the columns of AVCAR (alias
+// "CR." or none) that can follow the list's own with " and " and the generated Find and Filter.
+QString vehicleRights(const TUser* user, const QString& alias) {
+  if (!user || !rights::isRestricted(*user)) return {};
+  return rights::grantedOrNoSubdivision(*user, alias + QStringLiteral("SUBDIV"));
+}
+
+// The prefix of a generated list over AVCAR of vehicles not taken out of the list.
+QString vehiclePrefix(const TUser* user) {
+  const QString granted = vehicleRights(user, QString());
+  return QStringLiteral("DISMISS=0 AND ") +
+         (granted.isEmpty() ? QString() : granted + QStringLiteral(" AND "));
+}
+
+QString andVehicleRights(const TUser* user) {
+  const QString granted = vehicleRights(user, QStringLiteral("CR."));
+  return granted.isEmpty() ? QString() : QStringLiteral(" and ") + granted;
+}
+
 QueryColumn column(const QString& field, const QString& title, int width,
                    DisplayFormat format = {}) {
   return {field, title, width, format};
@@ -127,14 +146,14 @@ ListSpec vehicleDrivers(int car) {
   return s;
 }
 
-ListSpec prices() {
+ListSpec prices(const TUser* user) {
   ListSpec s;
   s.windowName = QStringLiteral("fmLsAcarp");
   s.caption = QStringLiteral("Расценки на работу автотранспорта.");
   s.TableName = QStringLiteral("AVCAR");
   s.KeyField = QStringLiteral("CAR");
   s.NameField = QStringLiteral("STNUMBER");
-  s.WherePrefix = QStringLiteral("DISMISS=0 AND ");
+  s.WherePrefix = vehiclePrefix(user);
   s.EditorCaption = QStringLiteral("Расценки на работу автотранспорта.");
   s.NameLabel = QStringLiteral("Гос. номер    : ");
   s.ModifySql = QStringLiteral(
@@ -145,7 +164,8 @@ ListSpec prices() {
                               "NR.HOURUP,NR.KMUP"),
                QStringLiteral("from AVCAR CR , AVMARK MR, AVPRICE NR"),
                QStringLiteral("where CR.MARK=MR.MARK and CR.CAR=NR.CAR and CR.CAR>0 and "
-                              "CR.DISMISS=0"),
+                              "CR.DISMISS=0") +
+                   andVehicleRights(user),
                QStringLiteral("order by CR.STNUMBER")};
   const DisplayFormat money = DisplayFormat::number(2);
   s.columns = {column(QStringLiteral("STNUMBER"), QStringLiteral("Гос. номер"), 12),
@@ -161,14 +181,14 @@ ListSpec prices() {
   return s;
 }
 
-ListSpec fuelNorms(int decPl) {
+ListSpec fuelNorms(int decPl, const TUser* user) {
   ListSpec s;
   s.windowName = QStringLiteral("fmLsAcarn1");
   s.caption = QStringLiteral("Нормы расхода ГСМ.");
   s.TableName = QStringLiteral("AVCAR");
   s.KeyField = QStringLiteral("CAR");
   s.NameField = QStringLiteral("STNUMBER");
-  s.WherePrefix = QStringLiteral("DISMISS=0 AND ");
+  s.WherePrefix = vehiclePrefix(user);
   s.NameLabel = QStringLiteral("Гос. номер    : ");
   s.ExtraClause = QStringLiteral("and KFN=0");
   s.EditorCaption = QStringLiteral("Редактирование норм расхода ГСМ.");
@@ -181,7 +201,7 @@ ListSpec fuelNorms(int decPl) {
   s.listSql = {QStringLiteral("select nrm.CAR,cr.STNUMBER,mrk.NAME as MARKA,nrm.SUM100"),
                QStringLiteral("from AVCAR cr left join AVNORMFUEL nrm on nrm.CAR=cr.CAR and "
                               "nrm.KFN=0 left join AVMARK mrk on mrk.MARK=cr.MARK"),
-               QStringLiteral("where CR.DISMISS=0 and CR.CAR>0"),
+               QStringLiteral("where CR.DISMISS=0 and CR.CAR>0") + andVehicleRights(user),
                QStringLiteral("order by CR.STNUMBER")};
   s.columns = {column(QStringLiteral("STNUMBER"), QStringLiteral("Номер"), 12),
                column(QStringLiteral("MARKA"), QStringLiteral("Марка"), 30),

@@ -15,11 +15,12 @@ namespace vehiclebooks {
 ListSpec vehicles(const TUser* user);
 // AVFASTENING: the drivers of the vehicle car.
 ListSpec vehicleDrivers(int car);
-// AVCAR with AVPRICE: the prices of each vehicle; edited, never added or deleted.
-ListSpec prices();
+// AVCAR with AVPRICE: the prices of each vehicle; edited, never added or deleted. Narrowed for
+// a restricted user as the vehicles are.
+ListSpec prices(const TUser* user = nullptr);
 // AVCAR with AVNORMFUEL: the base norm of each vehicle (shown with decPl decimals); edited,
-// never added or deleted.
-ListSpec fuelNorms(int decPl);
+// never added or deleted. Narrowed for a restricted user as the vehicles are.
+ListSpec fuelNorms(int decPl, const TUser* user = nullptr);
 // AVKFNORMS; deleting a coefficient deletes its norm rows.
 ListSpec normCoefficients();
 // AVDOPNORM of the vehicle car.

@@ -27,22 +27,59 @@ QList<DriverPair> driverPairs(db::Database& db, db::Transaction& tr, int car) {
   return out;
 }
 
-void fillVehicleDefaults(EditRecord& record) {
-  auto orDefault = [&record](const QString& field, const QVariant& value) {
-    const QVariant v = record.value(field);
-    if (!v.isValid() || v.isNull()) record.setValue(field, value);
-  };
+QVariantMap vehicleNullDefaults() {
+  QVariantMap out;
   for (const char* field :
        {"SUBDIV",  "CLIENT", "ROUTE", "FUEL",    "CODFC",  "TRAILER", "KIND",   "MARK",
         "HBREAK",  "MBREAK", "HIN",   "MINUTIN", "HOUT",   "MOUT",    "KMNORM", "HNORM",
-        "KMLIMIT", "HLIMIT", "STKM",  "STHOURS", "ZDNKOD", "POWR"})
-    orDefault(QString::fromLatin1(field), QVariant::fromValue(qint64(0)));
-  for (const char* field : {"WEIGHT", "TONNAGE"}) orDefault(QString::fromLatin1(field), 0.0);
+        "KMLIMIT", "HLIMIT", "STKM",  "STHOURS", "ZDNKOD", "POWR",    "TWO",    "TMOTO"})
+    out.insert(QString::fromLatin1(field), QVariant::fromValue(qint64(0)));
+  for (const char* field : {"WEIGHT", "TONNAGE"}) out.insert(QString::fromLatin1(field), 0.0);
   for (const char* field : {"VIN", "MODELTC", "TYPETC", "CATEGORY"})
-    orDefault(QString::fromLatin1(field), QString());
-  orDefault(QStringLiteral("INVENT"), QStringLiteral("-"));
-  for (const char* field : {"TWO", "TMOTO"})
-    orDefault(QString::fromLatin1(field), QVariant::fromValue(qint64(0)));
+    out.insert(QString::fromLatin1(field), QString());
+  out.insert(QStringLiteral("INVENT"), QStringLiteral("-"));
+  return out;
+}
+
+ScheduleProblem checkSchedule(const EditRecord& record) {
+  const struct {
+    const char* field;
+    const char* what;
+    int max;
+  } parts[] = {
+      {"HIN", "График работы: часы начала", 23}, {"MINUTIN", "График работы: минуты начала", 59},
+      {"HOUT", "График работы: часы конца", 23}, {"MOUT", "График работы: минуты конца", 59},
+      {"HBREAK", "Перерыв: часы", 23},           {"MBREAK", "Перерыв: минуты", 59},
+  };
+  for (const auto& p : parts) {
+    const QString field = QString::fromLatin1(p.field);
+    const QVariant v = record.value(field);
+    const qint64 value = (!v.isValid() || v.isNull()) ? 0 : v.toLongLong();
+    if (value < 0 || value > p.max)
+      return {field, QStringLiteral("%1 — допустимы значения от 0 до %2, введено %3.")
+                         .arg(QString::fromUtf8(p.what))
+                         .arg(p.max)
+                         .arg(value)};
+  }
+  return {};
+}
+
+bool stateNumberInService(db::Database& db, db::Transaction& tr, int car, const QString& stnumber) {
+  const QString number = stnumber.trimmed();
+  if (number.isEmpty()) return false;
+  db::Query q(db, &tr);
+  q.setSql(
+      QStringLiteral("select first 1 CAR from AVCAR where DISMISS=0 and CAR>0 and CAR<>:CAR and "
+                     "upper(trim(STNUMBER))=upper(cast(:STNUMBER as varchar(10)))"));
+  q.param(QStringLiteral("CAR")).setInt(car);
+  q.param(QStringLiteral("STNUMBER")).setString(number);
+  q.open();
+  return !q.isEmpty();
+}
+
+QString duplicateStateNumberQuestion(const QString& stnumber) {
+  return QStringLiteral("Автомобиль с гос. номером %1 уже есть в справочнике. Всё равно записать?")
+      .arg(stnumber.trimmed());
 }
 
 VehicleDrivers vehicleDrivers(db::Database& db, db::Transaction& tr, int car) {

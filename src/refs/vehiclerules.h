@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 class EditRecord;
 namespace db {
@@ -42,10 +43,25 @@ inline bool isOwnTrailer(int car, int trailer) {
   return car > 0 && trailer == car;
 }
 
-// What a vehicle saved with empty boxes stores: 0 for the keys and whole numbers, 0.0 for the
-// weights, empty text for the registration texts, "-" for the inventory number. Values already
-// there stay.
-void fillVehicleDefaults(EditRecord& record);
+// What a vehicle saved with empty boxes stores in their place: 0 for the keys, whole numbers
+// and switches, 0.0 for the weights, empty text for the registration texts, "-" for the
+// inventory number.
+QVariantMap vehicleNullDefaults();
+
+// The hours and minutes of the work schedule and the break: hours 0 to 23, minutes 0 to 59, as
+// every time of day the program takes. The first box out of range, with the reason; an empty
+// field when every box is right. Empty boxes count as 0.
+struct ScheduleProblem {
+  QString field;
+  QString message;
+};
+ScheduleProblem checkSchedule(const EditRecord& record);
+
+// Whether another vehicle in service (not taken out of the list) has the same state number,
+// without regard to letter case and blanks at the ends.
+bool stateNumberInService(db::Database& db, db::Transaction& tr, int car, const QString& stnumber);
+// The question asked before such a vehicle is saved.
+QString duplicateStateNumberQuestion(const QString& stnumber);
 
 // The first driver and one other driver of a vehicle, full names; empty when there is none.
 struct VehicleDrivers {

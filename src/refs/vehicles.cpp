@@ -210,9 +210,12 @@ TfmEdAcar::TfmEdAcar(FrameworkContext& ctx, QWidget* parent)
       {FieldSpec::Number, "NORMA", "Норма амортизации %:"},
       {FieldSpec::Integer, "TANK", "Ёмкость бака:"},
   };
-  for (const Plain& p : plain)
-    addFieldTo(right,
-               FieldSpec::of(p.kind, QString::fromLatin1(p.field), QString::fromUtf8(p.label)));
+  for (const Plain& p : plain) {
+    FieldSpec f = FieldSpec::of(p.kind, QString::fromLatin1(p.field), QString::fromUtf8(p.label));
+    if (f.field == QLatin1String("NORMA")) f.decimals = 2;  // a percentage, to the hundredth
+    addFieldTo(right, f);
+  }
+  controller().nullDefaults = vehiclerules::vehicleNullDefaults();
   resize(900, 620);
 }
 
@@ -241,14 +244,41 @@ void TfmEdAcar::recordShown() {
 }
 
 bool TfmEdAcar::BeforeSave() {
-  // The name first: a refused record is left as the person typed it.
   if (!TfmEdVehicleBook::BeforeSave()) return false;
+  const EditRecord& rec = controller().record();
+  if (!rec.modified()) return true;
   if (vehiclerules::isOwnTrailer(intValue(QStringLiteral("CAR")),
                                  intValue(QStringLiteral("TRAILER")))) {
     msg::warning(vehiclerules::kOwnTrailer, QStringLiteral("Внимание"));
     trailer_->setFocus();
     return false;
   }
-  if (controller().record().modified()) vehiclerules::fillVehicleDefaults(controller().record());
+  const vehiclerules::ScheduleProblem schedule = vehiclerules::checkSchedule(rec);
+  if (!schedule.field.isEmpty()) {
+    msg::warning(schedule.message, QStringLiteral("Внимание"));
+    if (QWidget* w = fieldWidget(schedule.field)) w->setFocus();
+    return false;
+  }
+  // A second vehicle in service under the same number is most likely a slip: ask, as for a
+  // waybill number met twice.
+  const QString number = rec.value(QStringLiteral("STNUMBER")).toString();
+  const bool numberChanged =
+      rec.isNew() ||
+      number.trimmed().compare(rec.originalValue(QStringLiteral("STNUMBER")).toString().trimmed(),
+                               Qt::CaseInsensitive) != 0;
+  if (numberChanged) {
+    try {
+      if (vehiclerules::stateNumberInService(ctx_.db, controller().transaction(),
+                                             intValue(QStringLiteral("CAR")), number) &&
+          !msg::confirm(vehiclerules::duplicateStateNumberQuestion(number),
+                        QStringLiteral("Запрос на действие"), msg::No)) {
+        nameEdit()->setFocus();
+        return false;
+      }
+    } catch (const db::DbError& e) {
+      msg::error(e.message());
+      return false;
+    }
+  }
   return true;
 }

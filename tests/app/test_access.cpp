@@ -472,7 +472,7 @@ TEST_F(AccessTest, UserEditorGuardsTheBuiltInAdministratorAndKeepsTypedTextOnFai
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   EXPECT_EQ(w.windowTitle(), "Добавление пользователя");
-  EXPECT_EQ(w.kindGroup()->checkedId(), 0);  // "Администратор" preset
+  EXPECT_EQ(w.kindGroup()->checkedId(), 1);  // a new user starts restricted
   // The column sizes bound what can be typed.
   EXPECT_EQ(w.nameEdit()->maxLength(), 30);
   EXPECT_EQ(w.passwordEdit()->maxLength(), 20);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,11 @@ TEST_F(IniTest, TheCommandAsksRefusesASecondRunAndWritesAllOrNothing) {
       EXPECT_EQ(w->windowTitle(), "Инициализация системы");
       w->runPendingWork();
       label = w->message();
-      w->close();
+      // However it ended, the window is closed with its button.
+      EXPECT_TRUE(w->closeButton()->isEnabled()) << c.what;
+      w->closeButton()->click();
+      EXPECT_FALSE(w->isVisible()) << c.what;
+      if (w->isVisible()) w->close();
     });
     InitialiseSystem(dm_, bsp_);
     EXPECT_EQ(label, c.label) << c.what;
@@ -189,6 +194,35 @@ TEST_F(IniTest, TheCommandAsksRefusesASecondRunAndWritesAllOrNothing) {
       EXPECT_EQ(texts.size(), 1) << c.what;
     }
   }
+}
+
+TEST_F(IniTest, ARestrictedUserNeitherInitialisesNorChangesTheConstants) {
+  registerShellTargets();
+  user_.usr = 2;
+  user_.typ = 1;
+  // Any window that opened all the same is noted and closed, so that the test ends.
+  QStringList opened;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&opened] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      opened << w->windowTitle();
+      w->close();
+    }
+  });
+  watch.start(10);
+  for (const char* name : {"mmIni", "mmiConst"}) {
+    const commands::CommandDef* command = commands::findCommand(name);
+    ASSERT_NE(command, nullptr) << name;
+    EXPECT_FALSE(commands::isVisible(*command, user_.typ, 0)) << name;
+    messages_.messages.clear();
+    EXPECT_EQ(commands::runCommand(*command, dm_, bsp_, user_, nullptr),
+              commands::Outcome::Abandoned)
+        << name;
+    EXPECT_EQ(messages_.texts(), QStringList{kAdministratorOnlyText}) << name;
+  }
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+  EXPECT_NE(bsp_.IsInit, "1");
+  EXPECT_NE(constant("AVTISINIT"), "1");
 }
 
 // ------------------------------------------------------------------------------ fuel rows

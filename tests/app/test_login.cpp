@@ -153,8 +153,10 @@ TEST(DataModule, WorkingPeriodFromAndBackToTheSettingsFile) {
   TBsp bsp;
   {
     TDM dm(ini, bsp);
-    EXPECT_EQ(bsp.Dt1, QDate(2005, 1, 1));
-    EXPECT_EQ(bsp.Dt2, QDate(2005, 1, 31));
+    // A new settings file: the current month.
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(bsp.Dt1, QDate(today.year(), today.month(), 1));
+    EXPECT_EQ(bsp.Dt2, QDate(today.year(), today.month(), today.daysInMonth()));
     bsp.Dt1 = QDate(2024, 5, 1);
     bsp.Dt2 = QDate(2024, 5, 31);
   }

@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, MenuByUserKindAndInstallationVariant) {
             << what << " " << name.toStdString();
       }
       EXPECT_EQ(w->commandAction("mmRaznar2")->isVisible(), mode != 1) << what;
-      for (const char* name : {"mmAccess", "mmTire", "mmAkb"})
+      for (const char* name : {"mmAccess", "mmTire", "mmAkb", "mmiConst", "mmIni"})
         EXPECT_EQ(w->commandAction(name)->isVisible(), kind == 0) << what << " " << name;
       ASSERT_NE(w->separatorAbove("mmAccess"), nullptr);
       EXPECT_TRUE(w->separatorAbove("mmAccess")->isSeparator());
@@ -230,6 +230,10 @@ TEST_F(MainWindowTest, UsageStatisticsListTheNamedRows) {
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(commands::runCommand(*jour, dm_, bsp_, user_, nullptr), commands::Outcome::Done);
   execute("insert into SPCONST (IDCONST, NAME, CNST) values ('ZZUNNAMED', NULL, '777')");
+  execute("insert into SPCONST (IDCONST, NAME, CNST) values ('ZZSWITCH', ' ', '-1')");
+  execute(
+      "insert into SPCONST (IDCONST, NAME, CNST) values ('mmVedGsmTKart', 'Ведомость ГСМ', '5')");
+  execute("insert into SPCONST (IDCONST, NAME, CNST) values ('BASEID', 'Автобаза', '1')");
 
   const QList<UsageRow> rows = readUsageStatistics(dm_.qryTemp);
   auto has = [&](const QString& name, const QString& count) {
@@ -238,9 +242,21 @@ TEST_F(MainWindowTest, UsageStatisticsListTheNamedRows) {
     return false;
   };
   EXPECT_TRUE(has("Журнал движения автотранспорта", "2"));
-  EXPECT_TRUE(has("", "33"));  // BASEVER: a blank name, shown empty
-  EXPECT_TRUE(has("Адрес организации", ""));
-  for (const UsageRow& r : rows) EXPECT_NE(r.count, "777");  // rows without a name stay out
+  EXPECT_TRUE(has("Ведомость ГСМ", "5"));
+  // Only menu items and their counts: no constant without a caption (BASEVER, the switches,
+  // a row without a name), none whose value is no count (the organisation's address), no
+  // other constant.
+  for (const UsageRow& r : rows) {
+    EXPECT_FALSE(r.name.trimmed().isEmpty()) << r.count.toStdString();
+    bool isCount = false;
+    EXPECT_GE(r.count.toInt(&isCount), 0) << r.name.toStdString();
+    EXPECT_TRUE(isCount) << r.name.toStdString();
+  }
+  EXPECT_FALSE(has("Адрес организации", ""));
+  EXPECT_FALSE(has("Автобаза", "1"));  // the database's own name is no menu item
+  // The most used first.
+  for (int i = 1; i < rows.size(); ++i)
+    EXPECT_GE(rows[i - 1].count.toInt(), rows[i].count.toInt()) << i;
 
   UsageStatisticsPreview preview(rows);
   QTableWidget* t = preview.table();

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,19 @@ TEST(StartDatabase, ChoosesWhatExistsAndOffersToCreateOtherwise) {
     EXPECT_EQ(s.action, c.action) << c.configured.toStdString();
     EXPECT_EQ(s.path, c.path) << c.configured.toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QtTexts, StandardButtonsSpeakRussian) {
+  ASSERT_TRUE(loadQtTranslations()) << "Qt's Russian translations are not installed";
+  EXPECT_TRUE(loadQtTranslations());  // a second call installs nothing twice
+  QDialogButtonBox box(QDialogButtonBox::Close | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+  EXPECT_EQ(box.button(QDialogButtonBox::Close)->text(), "Закрыть");
+  EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "Отмена");
+  EXPECT_EQ(box.button(QDialogButtonBox::Save)->text(), "Сохранить");
 }
 
 }  // namespace

@@ -476,9 +476,81 @@ TEST_F(TaskParamsTest, ARestrictedUserPicksTiresOnlyByKey) {
     w->continueButton()->click();
   });
   EXPECT_TRUE(AskTaskParams(dm_, bsp_, restricted_, "1111111111111"));
-  EXPECT_EQ(pickers.asked, QStringList({"PickTire/15"}));
+  // He chooses there, but changes nothing in the journal.
+  EXPECT_EQ(pickers.asked, QStringList({"PickTire/1"}));
   EXPECT_EQ(bsp_.Tire, 3);
   EXPECT_EQ(constant("AVTTIRE"), "3");
+}
+
+TEST_F(TaskParamsTest, ARestrictedUserOpensEveryPickerOnlyToChoose) {
+  TaskParams admin(dm_.DB, dm_.IBTransaction, bsp_, admin_, "1111111111111");
+  TaskParams restricted(dm_.DB, dm_.IBTransaction, bsp_, restricted_, "1111111111111");
+  for (F f : allTaskFields()) {
+    if (isDateField(f)) continue;
+    EXPECT_EQ(admin.pickerRights(f), taskFieldInfo(f).pickerRights) << int(f);
+    EXPECT_EQ(restricted.pickerRights(f), 1) << int(f);
+  }
+}
+
+TEST_F(TaskParamsTest, APeriodEndingBeforeItBeginsIsRefused) {
+  const struct {
+    const char* mask;
+    QDate from, to;
+    bool refused;
+  } cases[] = {
+      {"0110000000000", {2024, 3, 31}, {2024, 3, 1}, true},
+      {"0010000000000", {2024, 3, 31}, {2024, 3, 1}, true},   // only the end offered
+      {"0110000000000", {2024, 3, 1}, {2024, 3, 1}, false},   // one day
+      {"0000100000000", {2024, 3, 31}, {2024, 3, 1}, false},  // no period asked
+  };
+  for (const auto& c : cases) {
+    bsp_.Dt1 = c.from;
+    bsp_.Dt2 = c.to;
+    TaskParams p(dm_.DB, dm_.IBTransaction, bsp_, admin_, c.mask);
+    EXPECT_EQ(p.periodProblem().isEmpty(), !c.refused) << c.mask;
+  }
+
+  // In the window: the message, the window stays open on the end of the period, and the period
+  // is taken once it is put right.
+  bsp_.Dt1 = QDate(2024, 3, 1);
+  bsp_.Dt2 = QDate(2024, 3, 31);
+  bool stayed = false;
+  onNextModal([&](QWidget* modal) {
+    auto* w = qobject_cast<TfmTools*>(modal);
+    ASSERT_NE(w, nullptr);
+    auto* to = qobject_cast<QDateEdit*>(w->fieldWidget(F::PeriodTo));
+    to->setDate(QDate(2024, 2, 1));
+    w->continueButton()->click();
+    stayed = w->isVisible();
+    to->setDate(QDate(2024, 4, 30));
+    w->continueButton()->click();
+    if (w->isVisible()) w->reject();
+  });
+  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, "0110000000000"));
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(messages_.texts(), QStringList{kPeriodReversed});
+  EXPECT_EQ(bsp_.Dt1, QDate(2024, 3, 1));
+  EXPECT_EQ(bsp_.Dt2, QDate(2024, 4, 30));
+}
+
+TEST_F(TaskParamsTest, NoMarkBesideAVehicleTheBoxCannotShow) {
+  // Vehicle 4 has been taken out of the list since it was chosen.
+  run("insert into AVCAR (CAR, DISMISS, SUBDIV, MARK, STNUMBER) values (4, 1, 1, 2, 'Е004ЕЕ')");
+  PickerStandIn pickers;
+  pickers.answers = {{"PickVehicle", 2}};
+  bsp_.Car = 4;
+  QStringList marks;
+  onNextModal([&](QWidget* modal) {
+    auto* w = qobject_cast<TfmTools*>(modal);
+    ASSERT_NE(w, nullptr);
+    w->setPicker(pickers.function());
+    marks << w->comboBox(F::Car)->currentText() + "|" + w->markLabel()->text();
+    w->pickField(F::Car);
+    marks << w->comboBox(F::Car)->currentText() + "|" + w->markLabel()->text();
+    w->noButton()->click();
+  });
+  AskTaskParams(dm_, bsp_, admin_, "0000100000000");
+  EXPECT_EQ(marks, QStringList({"Hет данных|", "В002ВВ|КАМАЗ-5511"}));
 }
 
 }  // namespace

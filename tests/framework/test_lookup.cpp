@@ -8,12 +8,14 @@
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -111,13 +113,82 @@ TEST_F(LookupTest, TheBoxWritesKeysNeverNamesAndGivesBackUnmatchedText) {
   EXPECT_EQ(box.items()[1].key, 3);
   box.combo()->hidePopup();
 
-  box.search("o'n");  // a quote is a character, not the end of a statement
+  EXPECT_TRUE(box.search("o'n"));  // a quote is a character, not the end of a statement
   ASSERT_EQ(box.items().size(), 2);
   EXPECT_EQ(box.items()[1].key, 4);
-  box.search("%");
-  EXPECT_EQ(box.items().size(), 1);  // only "Hет данных": no name holds a %
   box.combo()->hidePopup();
+  // No name holds a %: nothing found, and the entries and the choice stay as they were.
+  const int before = box.key();
+  EXPECT_FALSE(box.search("%"));
+  EXPECT_EQ(box.items().size(), 2);
+  EXPECT_EQ(box.key(), before);
   EXPECT_TRUE(messages_.messages.empty());
+}
+
+// The box in a window of its own, shown and active, with a second box to leave it for.
+class LookupInWindowTest : public LookupTest {
+ protected:
+  void SetUp() override {
+    addSubdivisions({{1, "Гараж"}, {2, "Цех 95"}, {3, "Склад 95"}});
+    box_ = new LookupBox(ctx_, subdivision(), &window_);
+    other_ = new QLineEdit(&window_);
+    auto* layout = new QVBoxLayout(&window_);
+    layout->addWidget(box_);
+    layout->addWidget(other_);
+    window_.show();
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    box_->fill(1);
+    box_->combo()->setFocus();
+  }
+  // Types the text and presses Enter, as the person does to search.
+  void typeAndSearch(const QString& text) {
+    box_->combo()->setEditText(text);
+    QTest::keyClick(box_->combo()->lineEdit(), Qt::Key_Return);
+  }
+  void leave() {
+    other_->setFocus();
+    QApplication::processEvents();
+  }
+
+  QWidget window_;
+  LookupBox* box_ = nullptr;
+  QLineEdit* other_ = nullptr;
+};
+
+TEST_F(LookupInWindowTest, AnEntryChosenFromTheSearchListIsTaken) {
+  // "95" is not the start of any name; the first name found is selected as the list drops down.
+  const struct {
+    int row;
+    int key;
+  } cases[] = {{1, 3}, {2, 2}};
+  for (const auto& c : cases) {
+    box_->fill(1);
+    QSignalSpy chosen(box_, &LookupBox::keyChosen);
+    typeAndSearch("95");
+    QAbstractItemView* list = box_->combo()->view();
+    ASSERT_TRUE(list->isVisible()) << c.row;
+    list->setCurrentIndex(list->model()->index(c.row, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(box_->key(), c.key) << c.row;
+    ASSERT_EQ(chosen.count(), 1) << c.row;
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), c.key) << c.row;
+    leave();
+    EXPECT_EQ(box_->key(), c.key) << c.row;
+    EXPECT_EQ(chosen.count(), 1) << c.row;
+    box_->combo()->setFocus();
+  }
+}
+
+TEST_F(LookupInWindowTest, ASearchThatFindsNothingKeepsTheChoiceWhenLeft) {
+  QSignalSpy chosen(box_, &LookupBox::keyChosen);
+  typeAndSearch("Карьер");
+  EXPECT_FALSE(box_->combo()->view()->isVisible());
+  EXPECT_EQ(box_->combo()->currentText(), "Карьер");  // to be corrected by the person
+  leave();
+  EXPECT_EQ(box_->key(), 1);
+  EXPECT_EQ(box_->combo()->currentText(), "Гараж");
+  EXPECT_EQ(chosen.count(), 0);
 }
 
 TEST_F(LookupTest, ThePickerButtonChoosesAKey) {
@@ -141,6 +212,18 @@ TEST_F(LookupTest, ThePickerButtonChoosesAKey) {
   limited.fill(1);
   EXPECT_FALSE(limited.pick());
   EXPECT_EQ(limited.key(), 1);
+
+  // A restricted user's picker lists only view and choose, whatever the box would grant.
+  ctx_.userKind = 1;
+  EXPECT_FALSE(box.pick());
+  EXPECT_EQ(box.key(), 7);
+  for (int rights : {1, 5, 15}) {
+    EXPECT_EQ(pickerRightsFor(ctx_, rights), 1);
+    ctx_.userKind = 0;
+    EXPECT_EQ(pickerRightsFor(ctx_, rights), rights);
+    ctx_.userKind = 1;
+  }
+  ctx_.userKind = 0;
 }
 
 }  // namespace

@@ -158,6 +158,8 @@ TEST_F(DemoTest, FillsABelievableMotorPool) {
   }
   EXPECT_EQ(text("select NAME from AVMARK where MARK=0"), lookup::noDataName());
   EXPECT_EQ(text("select CNST from SPCONST where IDCONST='AVTISINIT'"), "1");
+  // The main window's status bar names the database.
+  EXPECT_EQ(text("select NAME from SPCONST where IDCONST='BASEID'"), kDemoBaseName);
   EXPECT_NE(text("select CNST from SPCONST where IDCONST='AVTWINTIMEFROM'"), "01.01.2000");
 
   // New keys from the key procedures never meet a key in use.

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using testsupport::closeEditor;
 using testsupport::onNextModal;
 using testsupport::whileShown;
@@ -198,6 +200,124 @@ TEST_F(VehicleTest, AVehicleIsNotItsOwnTrailer) {
     }
     EXPECT_EQ(scalar("select TRAILER from AVCAR where CAR = 1").toInt(), c.saved ? c.trailer : 0);
   }
+}
+
+TEST_F(VehicleTest, TheScheduleTakesHoursAndMinutesOfADayOnly) {
+  sampleData();
+  ListSpec list = vehiclebooks::vehicles(nullptr);
+  list.Rights = 15;
+  const struct {
+    const char* field;
+    const char* typed;
+    bool saved;
+  } cases[] = {
+      {"MINUTIN", "75", false}, {"MOUT", "60", false}, {"MBREAK", "59", true},
+      {"HIN", "24", false},     {"HOUT", "23", true},  {"HBREAK", "-1", false},
+      {"MINUTIN", "0", true},
+  };
+  for (const auto& c : cases) {
+    messages_.messages.clear();
+    TfmEdAcar ed(ctx_);
+    whileShown(
+        ed, [&] { return ed.Execute(list, 1); },
+        [&] {
+          auto* box = qobject_cast<QLineEdit*>(ed.fieldWidget(c.field));
+          ASSERT_NE(box, nullptr) << c.field;
+          box->setFocus();
+          box->setText(c.typed);
+          EXPECT_EQ(ed.Save(), c.saved) << c.field << " " << c.typed;
+          if (!c.saved) {
+            EXPECT_TRUE(box->hasFocus() || !ed.isActiveWindow()) << c.field;
+          }
+          closeEditor(&ed);
+        });
+    base_.tr().commit();
+    EXPECT_EQ(messages_.messages.empty(), c.saved) << c.field << " " << c.typed;
+    if (!c.saved && !messages_.messages.empty()) {
+      EXPECT_TRUE(messages_.messages[0].text.contains(c.typed)) << c.field;
+    }
+    const QVariant stored = scalar(QString("select %1 from AVCAR where CAR = 1").arg(c.field));
+    EXPECT_EQ(stored.isValid() && stored.toString() == c.typed, c.saved) << c.field;
+  }
+}
+
+TEST_F(VehicleTest, ASecondVehicleInServiceUnderTheSameNumberIsAskedAbout) {
+  sampleData();
+  sql("insert into AVCAR (CAR, DISMISS, STNUMBER, MARK, SUBDIV) values (3, 1, 'Е555ЕЕ', 1, 1)");
+  sql("set generator GEN_AVCAR to 3");
+  base_.tr().commit();
+  ListSpec list = vehiclebooks::vehicles(nullptr);
+  list.Rights = 15;
+  const struct {
+    const char* number;
+    std::optional<msg::Button> asked;  // the answer given, when there is a question
+    bool saved;
+  } cases[] = {
+      {"в222вв ", msg::No, false},  // letter case and blanks do not make another number
+      {"В222ВВ", msg::Yes, true},
+      {"Е555ЕЕ", std::nullopt, true},  // taken out of the list: not in service
+  };
+  for (const auto& c : cases) {
+    messages_.messages.clear();
+    if (c.asked) messages_.answers = {*c.asked};
+    TfmEdAcar ed(ctx_);
+    bool saved = false;
+    whileShown(
+        ed, [&] { return ed.Execute(list, 0); },
+        [&] {
+          ed.nameEdit()->setText(c.number);
+          saved = ed.Save();
+          closeEditor(&ed);
+        });
+    base_.tr().commit();
+    EXPECT_EQ(saved, c.saved) << c.number;
+    if (c.asked) {
+      ASSERT_EQ(messages_.messages.size(), 1u) << c.number;
+      EXPECT_EQ(messages_.messages[0].kind, msg::Kind::Confirmation);
+      EXPECT_EQ(messages_.messages[0].text, vehiclerules::duplicateStateNumberQuestion(c.number));
+    } else {
+      EXPECT_TRUE(messages_.messages.empty()) << c.number;
+    }
+  }
+  EXPECT_EQ(count("select count(*) from AVCAR where DISMISS=0 and STNUMBER='В222ВВ'"), 2);
+  // Saving the vehicle again without touching its number asks nothing.
+  messages_.messages.clear();
+  TfmEdAcar ed(ctx_);
+  whileShown(
+      ed, [&] { return ed.Execute(list, 2); },
+      [&] {
+        auto* weight = qobject_cast<QLineEdit*>(ed.fieldWidget("WEIGHT"));
+        weight->setText("7,5");
+        EXPECT_TRUE(ed.Save());
+        closeEditor(&ed);
+      });
+  EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join("|").toStdString();
+}
+
+TEST_F(VehicleTest, MoneyAndTheDepreciationRateShowTwoDecimals) {
+  sampleData();
+  sql("update AVCAR set NORMA = 12.5 where CAR = 1");
+  sql("update AVPRICE set HOURS = 350, KM = 12.3 where CAR = 1");
+  base_.tr().commit();
+  ListSpec vehicles = vehiclebooks::vehicles(nullptr);
+  vehicles.Rights = 15;
+  TfmEdAcar car(ctx_);
+  whileShown(
+      car, [&] { return car.Execute(vehicles, 1); },
+      [&] {
+        EXPECT_EQ(qobject_cast<QLineEdit*>(car.fieldWidget("NORMA"))->text(), "12,50");
+        closeEditor(&car);
+      });
+  ListSpec prices = vehiclebooks::prices();
+  prices.Rights = 5;
+  TfmEdAcarp price(ctx_);
+  whileShown(
+      price, [&] { return price.Execute(prices, 1); },
+      [&] {
+        EXPECT_EQ(qobject_cast<QLineEdit*>(price.fieldWidget("HOURS"))->text(), "350,00");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(price.fieldWidget("KM"))->text(), "12,30");
+        closeEditor(&price);
+      });
 }
 
 TEST_F(VehicleTest, VehicleListShowsTheCurrentRowAndDeleteTakesTheVehicleOut) {

@@ -45,6 +45,8 @@ class TDM {
   db::Database DB;
   db::Transaction IBTransaction{DB};
   db::Transaction trList{DB};
+  // Browsing: lists, lookup boxes and reports read through it (see FrameworkContext).
+  db::Transaction trRead{DB, db::Transaction::Access::ReadOnly};
   db::Query qryTemp{DB};
   db::Query qryTmp{DB};
   db::Query qryTmp1{DB};
@@ -55,7 +57,7 @@ class TDM {
  private:
   IniFile ini_;
   TBsp& bsp_;
-  FrameworkContext context_{DB, trList, IBTransaction, qryTemp, ini_};
+  FrameworkContext context_{DB, trList, IBTransaction, qryTemp, ini_, 2, 0, 0, &trRead};
 };
 
 // Settings file sections and keys.

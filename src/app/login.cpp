@@ -14,7 +14,16 @@ constexpr int kFirstVersionWithUsers = 14;
 LoginFlow::LoginFlow(TDM& dm, TUser& user, TBsp& bsp, AskLogin ask)
     : dm_(dm), user_(user), bsp_(bsp), ask_(std::move(ask)) {}
 
-QString LoginFlow::failureMessage(int counter) {
+QString LoginFlow::failureMessage(int counter, const db::DbError* error) {
+  const db::ErrorKind kind = error ? db::classify(*error) : db::ErrorKind::WrongLogin;
+  if (kind != db::ErrorKind::WrongLogin) {
+    QString text = db::describe(kind);
+    if (text.isEmpty()) text = QStringLiteral("Не удалось подключиться к базе данных.");
+    if (!error->message().isEmpty())
+      text += QStringLiteral("\n\nСообщение сервера базы данных:\n") + error->message();
+    if (counter >= 2) text += QStringLiteral("\n\nВыход из приложения.");
+    return text;
+  }
   if (counter < 2) return QStringLiteral("Ошибка ввода. Повторите ввод");
   return QStringLiteral(
       "Обратитесь к администратору базы данных\n\rдля получения действующего имени и пароля.\n\r"
@@ -27,13 +36,15 @@ int LoginFlow::run() {
   for (;;) {
     TryLogin(counter);
     if (dm_.DB.connected()) return kSucceeded;
-    if (counter != kCancelled) msg::error(failureMessage(counter));
+    if (counter != kCancelled)
+      msg::error(failureMessage(counter, lastError_ ? &*lastError_ : nullptr));
     ++counter;
     if (counter > 2) return counter;
   }
 }
 
 bool LoginFlow::TryLogin(int& outcome) {
+  lastError_.reset();
   try {
     RunLoginDialog(outcome);
     if (outcome != kCancelled) {
@@ -42,8 +53,9 @@ bool LoginFlow::TryLogin(int& outcome) {
     }
     dm_.DB.disconnect();
     return false;
-  } catch (const db::DbError&) {
-    // Not shown: the start-up loop says what to do next.
+  } catch (const db::DbError& e) {
+    // Not shown here: the start-up loop says what happened and what to do next.
+    lastError_ = e;
     dm_.DB.disconnect();
     return false;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dberror.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,13 +41,19 @@ class LoginFlow {
   // Schema version of the connected database: 0 when missing or not a number.
   int readSchemaVersion();
 
-  static QString failureMessage(int counter);
+  // What the start-up loop says after a failed connection: a wrong name or password (or no
+  // error at all) gives the old texts, any other failure says what happened, with the engine's
+  // own text below it for the administrator.
+  static QString failureMessage(int counter, const db::DbError* error = nullptr);
+  // The failure of the last attempt, when it was the connection's.
+  const std::optional<db::DbError>& lastError() const { return lastError_; }
 
  private:
   TDM& dm_;
   TUser& user_;
   TBsp& bsp_;
   AskLogin ask_;
+  std::optional<db::DbError> lastError_;
 };
 
 // Copies the user into the settings of the run; the working date is today.

@@ -1,5 +1,6 @@
 #include "framework/editablerow.h"
 
+#include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/query.h"
 
@@ -37,11 +38,41 @@ void EditableRow::bind(db::Query& statement) const {
   }
 }
 
-RowPoster postWithStatement(db::Query& statement) {
-  return [&statement](EditableRow& row) {
+namespace {
+
+// The row's version in the table, located by the key values given (the row's old or new ones);
+// invalid when the row is not there.
+QVariant versionOf(db::Query& statement, const RowCheck& check, const EditableRow& row, bool old,
+                   bool lock) {
+  db::Query q(statement.transaction()->database(), statement.transaction());
+  QStringList where;
+  for (const QString& key : check.keyFields)
+    where << key + QStringLiteral(" = :K_") + key.toUpper();
+  q.setSql(QStringLiteral("select ") + rowVersionField() + QStringLiteral(" from ") + check.table +
+           QStringLiteral(" where ") + where.join(QStringLiteral(" and ")) +
+           (lock ? QStringLiteral(" with lock") : QString()));
+  for (const QString& key : check.keyFields)
+    q.param(QStringLiteral("K_") + key.toUpper())
+        .setValue(old ? row.oldValue(key) : row.value(key));
+  q.open();
+  return q.isEmpty() ? QVariant() : q.field(0).asVariant();
+}
+
+}  // namespace
+
+RowPoster postWithStatement(db::Query& statement, RowCheck check) {
+  return [&statement, check](EditableRow& row) {
+    const bool checked = !check.table.isEmpty() && !check.keyFields.isEmpty() &&
+                         !isNullValue(row.oldValue(rowVersionField()));
+    if (checked && !versionOf(statement, check, row, true, true).isValid()) {
+      throw db::RowConflictError(versionOf(statement, check, row, true, false).isValid()
+                                     ? db::RowConflictError::Kind::Changed
+                                     : db::RowConflictError::Kind::Deleted);
+    }
     if (!statement.prepared()) statement.prepare();
     row.bind(statement);
     statement.exec();
+    if (checked) row.setValue(rowVersionField(), versionOf(statement, check, row, false, false));
     return true;
   };
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -45,6 +46,21 @@ class EditableRow {
 // the database refuses it. Either way the row stays changed and can be corrected.
 using RowPoster = std::function<bool(EditableRow& row)>;
 
+// How a poster makes sure that nobody changed the row since it was read: the grid's query
+// selects the row's RDB$RECORD_VERSION (rowVersionField()) beside its columns, and before the
+// write the row of table whose keyFields hold the values read is locked and its version
+// compared. A row changed or deleted meanwhile is refused with db::RowConflictError and keeps
+// its edits; a row locked by another workstation fails at once (a lock conflict).
+struct RowCheck {
+  QString table;
+  QStringList keyFields;
+};
+inline QString rowVersionField() {
+  return QStringLiteral("RDB$RECORD_VERSION");
+}
+
 // A poster that runs one statement (prepared once by its first use) with the row's values as
-// its parameters, as EditableRow::bind sets them. The statement stays the caller's.
-RowPoster postWithStatement(db::Query& statement);
+// its parameters, as EditableRow::bind sets them, in the statement's transaction. The statement
+// and the end of its transaction stay the caller's. With a check (see RowCheck) the row is
+// compared first, and its new version read back after the write.
+RowPoster postWithStatement(db::Query& statement, RowCheck check = {});

@@ -12,20 +12,65 @@ db::Transaction& EditController::transaction() const {
   return useList_ ? ctx_.trList : ctx_.shared;
 }
 
+QString EditController::whereClause() const {
+  QString where = QStringLiteral(" WHERE (") + params_.KeyField + QStringLiteral("= :ID) AND (") +
+                  params_.KeyField + QStringLiteral(">0) ");
+  if (!params_.ExtraClause.isEmpty()) where += QLatin1Char(' ') + params_.ExtraClause;
+  return where;
+}
+
+QVariant EditController::readVersion(db::Transaction& tr, const QVariant& key, bool lock) {
+  db::Query q(ctx_.db, &tr);
+  // Locking a row writes a new version of it, so the version read is part of the condition:
+  // the lock is taken only on the row exactly as it was read.
+  q.setSql(
+      QStringLiteral("SELECT RDB$RECORD_VERSION FROM ") + params_.TableName + whereClause() +
+      (lock ? QStringLiteral(" AND RDB$RECORD_VERSION = :VERSION_READ WITH LOCK") : QString()));
+  q.param(QStringLiteral("ID")).setValue(key);
+  if (lock) q.param(QStringLiteral("VERSION_READ")).setValue(version_);
+  q.open();
+  return q.isEmpty() ? QVariant() : q.field(0).asVariant();
+}
+
 void EditController::open(const TEdRefParams& params, int key) {
   saved_ = false;
   params_ = params;
+  key_ = key;
   if (params_.SelectList.isEmpty()) params_.SelectList = QStringLiteral("*");
-  qryRec_ = std::make_unique<db::Query>(ctx_.db, &transaction());
-  QStringList text = {
+  reload();
+}
+
+void EditController::reload() {
+  db::Transaction& read = ctx_.readTransaction();
+  // The version first: a change landing between the two reads then shows as a conflict at the
+  // save instead of slipping through unseen.
+  version_ = QVariant();
+  if (key_ > 0) {
+    try {
+      version_ = readVersion(read, key_, false);
+    } catch (const db::DbError&) {
+      // A source without record versions (a view): saved without the check. Real failures
+      // show with the record query below.
+    }
+  }
+  qryRec_ = std::make_unique<db::Query>(ctx_.db, &read);
+  qryRec_->sql() = QStringList{
       QStringLiteral("SELECT ") + params_.SelectList + QStringLiteral(" FROM ") + params_.TableName,
-      QStringLiteral(" WHERE (") + params_.KeyField + QStringLiteral("= :ID) AND (") +
-          params_.KeyField + QStringLiteral(">0) ")};
-  if (!params_.ExtraClause.isEmpty()) text.last() += QLatin1Char(' ') + params_.ExtraClause;
-  qryRec_->sql() = text;
-  qryRec_->param(QStringLiteral("ID")).setInt(key);
+      whereClause()};
+  qryRec_->param(QStringLiteral("ID")).setInt(key_);
   qryRec_->open();
   record_.load(*qryRec_);
+  if (record_.isNew()) version_ = QVariant();
+}
+
+void EditController::close() {
+  db::Transaction& tr = transaction();
+  if (!tr.inTransaction()) return;
+  try {
+    tr.rollback();
+  } catch (const db::DbError&) {
+    // The connection is failing; it drops the transaction when it goes.
+  }
 }
 
 QString EditController::caption() const {
@@ -49,6 +94,74 @@ bool EditController::requireName() {
   return true;
 }
 
+QString EditController::changedQuestion() {
+  return db::describe(db::ErrorKind::RowChanged) +
+         QStringLiteral(
+             "\n\nПрочитать запись заново? Ваши изменения будут заменены текущими "
+             "данными записи.");
+}
+
+void EditController::checkRow(db::Transaction& tr) {
+  if (!version_.isValid()) return;
+  QVariant key = record_.originalValue(params_.KeyField);
+  if (key.isNull() || !key.isValid()) key = key_;
+  // Locked until the save ends: nobody can change the row between the check and the write.
+  if (readVersion(tr, key, true).isValid()) return;
+  throw db::RowConflictError(readVersion(tr, key, false).isValid()
+                                 ? db::RowConflictError::Kind::Changed
+                                 : db::RowConflictError::Kind::Deleted);
+}
+
+void EditController::readBack() {
+  db::Query q(ctx_.db, &ctx_.readTransaction());
+  if (!params_.RefreshSql.isEmpty()) {
+    QString text = params_.RefreshSql;
+    if (!params_.ExtraClause.isEmpty()) text += QLatin1Char(' ') + params_.ExtraClause;
+    q.setSql(text);
+    record_.bind(q);
+  } else {
+    q.sql() = QStringList{QStringLiteral("SELECT ") + params_.SelectList +
+                              QStringLiteral(" FROM ") + params_.TableName,
+                          whereClause()};
+    q.param(QStringLiteral("ID")).setInt(key_);
+  }
+  q.open();
+  if (!q.isEmpty()) {
+    for (int i = 0; i < q.fieldCount(); ++i)
+      if (record_.hasField(q.fieldName(i)))
+        record_.setValue(q.fieldName(i), q.field(i).asVariant());
+    record_.posted();
+  }
+  q.close();
+  version_ = readVersion(ctx_.readTransaction(), key_, false);
+}
+
+EditController::SaveResult EditController::conflict(const db::DbError& e) {
+  switch (db::classify(e)) {
+    case db::ErrorKind::RowChanged:
+      if (msg::show(msg::Kind::Confirmation, changedQuestion(), QStringLiteral("Внимание"),
+                    msg::Yes | msg::No, msg::Yes) == msg::Yes) {
+        try {
+          reload();
+        } catch (const db::DbError& again) {
+          msg::error(db::userMessage(again), QStringLiteral("Ошибка"));
+          return SaveResult::Failed;
+        }
+        return SaveResult::Reloaded;
+      }
+      return SaveResult::Failed;
+    case db::ErrorKind::RowDeleted:
+      msg::show(msg::Kind::Error, db::userMessage(e), QStringLiteral("Ошибка"));
+      return SaveResult::Failed;
+    default:
+      msg::show(msg::Kind::Error,
+                QStringLiteral("Ошибка добавления/корректировки записи.\n\r") +
+                    msg::sentence(db::userMessage(e)),
+                QStringLiteral("Ошибка"));
+      return SaveResult::Failed;
+  }
+}
+
 EditController::SaveResult EditController::save() {
   if (record_.modified()) {
     for (auto it = nullDefaults.cbegin(); it != nullDefaults.cend(); ++it) {
@@ -62,6 +175,7 @@ EditController::SaveResult EditController::save() {
   db::Transaction& tr = transaction();
   try {
     tr.start();
+    if (!record_.isNew()) checkRow(tr);
     if (record_.isNew() && record_.state() == EditRecord::State::Insert &&
         !params_.KeyProcName.isEmpty()) {
       db::Query keyProc(ctx_.db, &tr);
@@ -74,22 +188,26 @@ EditController::SaveResult EditController::save() {
     record_.bind(write);
     write.exec();
     if (afterSave) afterSave(*this);
+    tr.commit();
   } catch (const db::DbError& e) {
     try {
-      tr.rollbackRetaining();
+      tr.rollback();
     } catch (const db::DbError&) {
     }
     // A key taken for a row that was not written is not kept: the next try takes a new one.
     if (record_.isNew()) record_.setValue(params_.KeyField, QVariant());
-    msg::show(msg::Kind::Error,
-              QStringLiteral("Ошибка добавления/корректировки записи.\n\r") + e.message() +
-                  QLatin1Char('.'),
-              QStringLiteral("Ошибка"));
-    return SaveResult::Failed;
+    return conflict(e);
   }
-  tr.commitRetaining();
   record_.posted();
   saved_ = true;
+  if (const QVariant key = savedKey(); key.isValid()) key_ = key.toInt();
+  try {
+    readBack();
+  } catch (const db::DbError& e) {
+    msg::warning(QStringLiteral("Запись сохранена, но прочитать ее заново не удалось.\n") +
+                     msg::sentence(db::userMessage(e)),
+                 QStringLiteral("Внимание"));
+  }
   return SaveResult::Saved;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/context.h"
 #include "framework/editrecord.h"
 #include "framework/refparams.h"
+#include "platform/dberror.h"
 #include "platform/query.h"
 
 #include <QVariantMap>
@@ -12,20 +13,41 @@
 
 // The save and cancel protocol of every record editor, without the window: the record query
 // built from the list's parameters, new keys from the table's key procedure, the write with the
-// list's statements, the retaining commit, the messages.
+// list's statements, the commit, the messages.
+//
+// Several workstations: the record is read through the browsing transaction, and the row's
+// RDB$RECORD_VERSION is remembered with it. The save locks the row and compares the version
+// before writing, all in one read-write transaction that ends with the save, so a row changed
+// or deleted by another workstation since it was read is never overwritten unseen. After the
+// save the row is read back (through RefreshSql when the list gives one), so that values the
+// database set show and the remembered version is the new one.
 class EditController {
  public:
-  enum class SaveResult { Saved, NothingToSave, Refused, Failed };
+  enum class SaveResult {
+    Saved,
+    NothingToSave,
+    Refused,   // a check said no
+    Failed,    // the database said no; the edits stay
+    Reloaded,  // changed elsewhere, and the person chose to read the current row again
+  };
 
   explicit EditController(FrameworkContext& ctx);
   ~EditController();
 
-  // A window opened from a list works in the list's transaction, others in the shared one.
+  // A window opened from a list writes in the list's transaction, others in the shared one.
+  // Either is started for a change and ended with it.
   void setUseListTransaction(bool on) { useList_ = on; }
   db::Transaction& transaction() const;
 
   // Opens the record of key (0 or a key without a row: a new record).
   void open(const TEdRefParams& params, int key);
+  // Reads the record of the opened key again, dropping the edits.
+  void reload();
+  // The window is closing: a change transaction that something left started is rolled back
+  // (whatever was saved is committed already), so nothing stays open behind the list.
+  void close();
+  // RDB$RECORD_VERSION of the row as read; invalid for a new record (or a table without it).
+  const QVariant& rowVersion() const { return version_; }
   const TEdRefParams& params() const { return params_; }
   // The window's caption: the editor caption and " Ввод новой записи." or " Редактирование.".
   QString caption() const;
@@ -49,6 +71,9 @@ class EditController {
   SaveResult save();
   void cancel();
 
+  // What the question after a refused save says: the row changed elsewhere, read it again?
+  static QString changedQuestion();
+
   bool canSave() const { return record_.modified(); }
   bool canExit() const { return !record_.modified(); }
 
@@ -56,10 +81,19 @@ class EditController {
   db::Query& qryRec() { return *qryRec_; }
 
  private:
+  QString whereClause() const;
+  QVariant readVersion(db::Transaction& tr, const QVariant& key, bool lock);
+  // Throws db::RowConflictError when the row is gone or its version is not the one read.
+  void checkRow(db::Transaction& tr);
+  void readBack();
+  SaveResult conflict(const db::DbError& e);
+
   FrameworkContext& ctx_;
   bool useList_ = false;
   TEdRefParams params_;
+  int key_ = 0;
   std::unique_ptr<db::Query> qryRec_;
   EditRecord record_;
+  QVariant version_;
   bool saved_ = false;
 };

@@ -21,9 +21,13 @@ bool hasListShape(const QStringList& lines) {
          lines[3].trimmed().startsWith(QLatin1String("order by"), Qt::CaseInsensitive);
 }
 
+QString searchPattern(const QString& param) {
+  return QStringLiteral("CAST(:%1 AS VARCHAR(4000))").arg(param);
+}
+
 QString searchCondition(const QString& field) {
-  return QStringLiteral(" AND UPPER(%1 COLLATE PXW_CYRL) LIKE :%2 ESCAPE '\\'")
-      .arg(field, searchParam());
+  return QStringLiteral(" AND UPPER(%1 COLLATE PXW_CYRL) LIKE %2 ESCAPE '\\'")
+      .arg(field, searchPattern(searchParam()));
 }
 
 QString searchValue(const QString& typed) {

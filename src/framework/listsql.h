@@ -18,6 +18,10 @@ bool hasListShape(const QStringList& lines);
 inline QString searchParam() {
   return QStringLiteral("LIST_SEARCH");
 }
+// The parameter as a LIKE pattern. Bare, it would take the type of the searched column, so that
+// a text longer than the column (a plate with a three-digit region in a ten-character state
+// number) failed as a truncation instead of finding nothing: it is cast to a long text.
+QString searchPattern(const QString& param);
 // The condition Find and Filter append to the third line: the typed text travels as a
 // parameter, its % and _ taken literally.
 QString searchCondition(const QString& field);

@@ -67,9 +67,10 @@ QString searchSql(const QString& table, const QString& keyField, const QString& 
   if (!condition.isEmpty()) sql += condition + QStringLiteral(" and ");
   const QString searched = searchField.isEmpty() ? nameField : searchField;
   const QString upper =
-      QStringLiteral("UPPER(") + searched + QStringLiteral(" COLLATE PXW_CYRL) LIKE :");
-  sql += QLatin1Char('(') + upper + listsql::searchParam() + QStringLiteral(" ESCAPE '\\' or ") +
-         upper + searchAsTypedParam() + QStringLiteral(" ESCAPE '\\')\norder by ") + nameField;
+      QStringLiteral("UPPER(") + searched + QStringLiteral(" COLLATE PXW_CYRL) LIKE ");
+  sql += QLatin1Char('(') + upper + listsql::searchPattern(listsql::searchParam()) +
+         QStringLiteral(" ESCAPE '\\' or ") + upper + listsql::searchPattern(searchAsTypedParam()) +
+         QStringLiteral(" ESCAPE '\\')\norder by ") + nameField;
   return sql;
 }
 

@@ -36,12 +36,14 @@ void raise(const Firebird::FbException& e) {
   const ISC_STATUS* v = st->getErrors();
   const int sqlCode = static_cast<int>(isc_sqlcode(v));
   long engineCode = 0;
+  std::vector<long> codes;
   bool lock = false;
   for (const ISC_STATUS* p = v; *p != isc_arg_end;) {
     const ISC_STATUS kind = *p++;
     const ISC_STATUS value = *p++;
     if (kind == isc_arg_gds) {
       if (engineCode == 0) engineCode = static_cast<long>(value);
+      codes.push_back(static_cast<long>(value));
       if (value == isc_lock_conflict || value == isc_update_conflict || value == isc_deadlock)
         lock = true;
     } else if (kind == isc_arg_cstring) {
@@ -49,8 +51,10 @@ void raise(const Firebird::FbException& e) {
     }
   }
   // Names and values inside the engine's text come in the connection's code page.
-  throw DbError(CodePage::win1251().decode(text, qstrlen(text)).trimmed(), sqlCode, engineCode,
+  DbError error(CodePage::win1251().decode(text, qstrlen(text)).trimmed(), sqlCode, engineCode,
                 lock);
+  error.setEngineCodes(std::move(codes));
+  throw error;
 }
 
 }  // namespace detail
@@ -172,7 +176,7 @@ void Database::executeImmediate(const QString& sql) {
 
 // ---------------------------------------------------------------------------------------------
 
-Transaction::Transaction(Database& db) : db_(db) {
+Transaction::Transaction(Database& db, Access access) : db_(db), access_(access) {
   db_.attach(this);
 }
 
@@ -194,11 +198,15 @@ void Transaction::detach(Query* q) {
 void Transaction::start() {
   if (handle_) return;
   if (!db_.connected()) throw DbError(QStringLiteral("Нет соединения с базой данных."));
-  static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                      isc_tpb_rec_version, isc_tpb_nowait};
+  static const unsigned char write[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                        isc_tpb_rec_version, isc_tpb_nowait};
+  static const unsigned char read[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                       isc_tpb_rec_version, isc_tpb_nowait};
+  const bool readOnly = access_ == Access::ReadOnly;
   guarded([&] {
     Status st;
-    handle_ = db_.attachment()->startTransaction(st.get(), sizeof tpb, tpb);
+    handle_ = readOnly ? db_.attachment()->startTransaction(st.get(), sizeof read, read)
+                       : db_.attachment()->startTransaction(st.get(), sizeof write, write);
   });
 }
 

@@ -81,15 +81,19 @@ class Database {
 };
 
 // A transaction with the parameters of the program: read committed, record versions, no wait.
-// It starts on demand when a statement needs it.
+// It starts on demand when a statement needs it. A read-only one is what browsing uses: the
+// server does not count it among the active transactions, so it may stay started while the
+// program waits for the user without holding back the garbage collection of anybody's changes.
 class Transaction {
  public:
-  explicit Transaction(Database& db);
+  enum class Access { ReadWrite, ReadOnly };
+  explicit Transaction(Database& db, Access access = Access::ReadWrite);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 
   Database& database() const { return db_; }
+  Access access() const { return access_; }
   bool inTransaction() const { return handle_ != nullptr; }
   void start();  // no-op when already started
   // Ending the transaction closes the queries open on it; the retaining forms keep them open.
@@ -109,6 +113,7 @@ class Transaction {
   void forget() noexcept;  // the connection is going away
 
   Database& db_;
+  Access access_;
   Firebird::ITransaction* handle_ = nullptr;
   std::vector<Query*> openQueries_;
 };

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace db {
 
@@ -20,6 +21,10 @@ class DbError : public std::exception {
   long engineCode() const { return engineCode_; }
   // Another connection holds the row (a nowait transaction met an uncommitted change).
   bool isLockConflict() const { return lockConflict_; }
+  // Every error code of the engine's status vector in order, for telling failures apart.
+  const std::vector<long>& engineCodes() const { return engineCodes_; }
+  void setEngineCodes(std::vector<long> codes) { engineCodes_ = std::move(codes); }
+  bool hasEngineCode(long code) const;
 
   const char* what() const noexcept override { return utf8_.c_str(); }
 
@@ -28,6 +33,7 @@ class DbError : public std::exception {
   int sqlCode_;
   long engineCode_;
   bool lockConflict_;
+  std::vector<long> engineCodes_;
   std::string utf8_;
 };
 
@@ -40,5 +46,39 @@ class EncodingError : public DbError {
  private:
   QString character_;
 };
+
+// The row an editor read was changed or deleted by another workstation before the save.
+class RowConflictError : public DbError {
+ public:
+  enum class Kind { Changed, Deleted };
+  explicit RowConflictError(Kind kind);
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// What went wrong, as far as a person needs to know it.
+enum class ErrorKind {
+  Other,
+  LockConflict,       // another workstation is changing the row right now
+  RowChanged,         // changed by another workstation since it was read
+  RowDeleted,         // deleted by another workstation since it was read
+  Encoding,           // a character the code page cannot hold
+  TooLong,            // a value longer than its column
+  NoPermission,       // the database account may not read or change this
+  WrongLogin,         // the server did not accept the name or the password
+  DatabaseInUse,      // the file is held by another program on this computer
+  ServerUnreachable,  // nothing answers at the server's address
+  FileMissing,        // no database file at that path
+  AccountNotAllowed,  // the account exists but may not enter this database
+};
+ErrorKind classify(const DbError& e);
+
+// A Russian sentence for the kinds a person can act on; empty for ErrorKind::Other.
+QString describe(ErrorKind kind);
+// What to show: the Russian sentence of the error's kind, or the error's own text when it has
+// none of its own (an EncodingError names the character and is shown as it is).
+QString userMessage(const DbError& e);
 
 }  // namespace db

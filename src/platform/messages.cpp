@@ -43,4 +43,14 @@ bool confirm(const QString& text, const QString& caption, Button defaultButton) 
   return show(Kind::Confirmation, text, caption, Yes | No, defaultButton) == Yes;
 }
 
+QString sentence(const QString& text) {
+  QString t = text.trimmed();
+  if (t.isEmpty()) return t;
+  const QChar last = t.back();
+  if (last == QLatin1Char('.') || last == QLatin1Char('!') || last == QLatin1Char('?') ||
+      last == QChar(0x2026))
+    return t;
+  return t + QLatin1Char('.');
+}
+
 }  // namespace msg

@@ -36,6 +36,10 @@ inline void warning(const QString& text, const QString& caption = {}) {
 inline void info(const QString& text, const QString& caption = {}) {
   show(Kind::Information, text, caption);
 }
+// The text as a finished sentence: a full stop added unless it already ends in one (or in "!",
+// "?", "…"), so that a text joined from pieces never ends in two.
+QString sentence(const QString& text);
+
 // Yes / No question; true for Yes.
 bool confirm(const QString& text, const QString& caption = {}, Button defaultButton = Yes);
 

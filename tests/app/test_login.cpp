@@ -7,6 +7,7 @@
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ const QString kRetry = "Ошибка ввода. Повторите ввод";
 const QString kAdmin =
     "Обратитесь к администратору базы данных\n\rдля получения действующего имени и пароля.\n\r"
     "\tВыход из приложения.";
+const QString kMissing = db::describe(db::ErrorKind::FileMissing);
+const QString kExit = "\n\nВыход из приложения.";
 
 // One window shown: what the person typed (nullopt: "Отмена") and which database the window's
 // second page names.
@@ -74,17 +77,17 @@ TEST_F(LoginTest, FailedConnectionsAndCancelAsATable) {
       {"three failed connections",
        {{admin, bad}, {admin, bad}, {admin, bad}},
        false,
-       {kRetry, kRetry, kAdmin}},
+       {kMissing, kMissing, kMissing}},
       {"cancel at once", {{std::nullopt, good}}, false, {}},
-      {"cancel after one failure", {{admin, bad}, {std::nullopt, good}}, false, {kRetry}},
+      {"cancel after one failure", {{admin, bad}, {std::nullopt, good}}, false, {kMissing}},
       {"cancel after two failures",
        {{admin, bad}, {admin, bad}, {std::nullopt, good}},
        false,
-       {kRetry, kRetry}},
+       {kMissing, kMissing}},
       {"success after two failures",
        {{admin, bad}, {admin, bad}, {admin, good}},
        true,
-       {kRetry, kRetry}},
+       {kMissing, kMissing}},
       {"wrong name and password do not count",
        {{admin, bad},
         {LoginEntry{"никто", "x"}, good},
@@ -93,7 +96,7 @@ TEST_F(LoginTest, FailedConnectionsAndCancelAsATable) {
         {admin, bad},
         {std::nullopt, good}},
        false,
-       {kRetry, kUnknown, kWrongPassword, kUnknown, kRetry}},
+       {kMissing, kUnknown, kWrongPassword, kUnknown, kMissing}},
   };
   for (const Case& c : cases) {
     messages_.messages.clear();
@@ -101,10 +104,77 @@ TEST_F(LoginTest, FailedConnectionsAndCancelAsATable) {
     const int result = runLogin(c.windows);
     EXPECT_EQ(result == LoginFlow::kSucceeded, c.succeeds) << c.what;
     EXPECT_EQ(dm_.DB.connected(), c.succeeds) << c.what;
-    EXPECT_EQ(messages_.texts(), c.messages) << c.what;
+    // A failed connection says what happened, with the engine's text below for the
+    // administrator; the third one says that the program ends.
+    ASSERT_EQ(messages_.messages.size(), size_t(c.messages.size())) << c.what;
+    for (int i = 0; i < c.messages.size(); ++i) {
+      const QString& text = messages_.messages[i].text;
+      EXPECT_TRUE(text.startsWith(c.messages[i])) << c.what << ": " << text.toStdString();
+      if (c.messages[i] == kMissing) {
+        EXPECT_TRUE(text.contains("missing.fdb")) << c.what;
+      }
+      EXPECT_EQ(text.endsWith(kExit), c.messages[i] == kMissing && i == 2) << c.what;
+    }
     EXPECT_EQ(shown_, int(c.windows.size())) << c.what;
     for (const auto& m : messages_.messages) EXPECT_EQ(m.kind, msg::Kind::Error) << c.what;
   }
+}
+
+// A wrong name or password of the server account keeps the old texts; every other failure of
+// the connection is told apart (the engine's own error, classified as the login sees it).
+TEST(LoginMessages, FailuresAreToldApart) {
+  struct Case {
+    const char* what;
+    std::vector<long> codes;
+    QString starts;
+  };
+  const Case cases[] = {
+      {"wrong account", {335544472L}, kRetry},
+      {"held by another program",
+       {335544344L, 335545107L},
+       db::describe(db::ErrorKind::DatabaseInUse)},
+      {"server silent", {335544721L, 335544722L}, db::describe(db::ErrorKind::ServerUnreachable)},
+      {"no file", {335544344L, 335544734L}, kMissing},
+      {"account not allowed", {335545106L}, db::describe(db::ErrorKind::AccountNotAllowed)},
+      {"anything else", {335544382L}, "Не удалось подключиться к базе данных."},
+  };
+  for (const Case& c : cases) {
+    db::DbError e("engine text", 0, c.codes.front());
+    e.setEngineCodes(c.codes);
+    const QString first = LoginFlow::failureMessage(0, &e);
+    EXPECT_TRUE(first.startsWith(c.starts)) << c.what << ": " << first.toStdString();
+    EXPECT_EQ(first.contains("engine text"), c.starts != kRetry) << c.what;
+    EXPECT_FALSE(first.contains("..")) << c.what;
+  }
+  EXPECT_TRUE(db::describe(db::ErrorKind::DatabaseInUse).contains("README"));
+  EXPECT_EQ(LoginFlow::failureMessage(2, nullptr), kAdmin);
+}
+
+// The embedded engine lets one program hold a file: a second program is told so, and that
+// several workstations need the server, instead of being asked for its name again.
+TEST_F(LoginTest, AFileHeldByAnotherProgramIsSaidSo) {
+  if (!testsupport::target().server.isEmpty()) GTEST_SKIP() << "a server shares its files";
+  base_.db().disconnect();
+  QProcess holder;
+  holder.start("isql-fb", {"-q", base_.file()});
+  ASSERT_TRUE(holder.waitForStarted());
+  holder.write("select 'held' from rdb$database;\n");
+  while (!holder.readAllStandardOutput().contains("held"))
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+
+  const LoginEntry admin{schema::accountUser(), schema::accountPassword()};
+  EXPECT_NE(runLogin({{admin, base_.path()}, {std::nullopt, base_.path()}}), LoginFlow::kSucceeded);
+  ASSERT_EQ(messages_.messages.size(), 1u);
+  EXPECT_TRUE(messages_.texts()[0].startsWith(db::describe(db::ErrorKind::DatabaseInUse)))
+      << messages_.texts()[0].toStdString();
+
+  holder.write("quit;\n");
+  holder.closeWriteChannel();
+  holder.waitForFinished(30000);
+  // Free again: the same attempt enters.
+  messages_.messages.clear();
+  EXPECT_EQ(runLogin({{admin, base_.path()}}), LoginFlow::kSucceeded);
+  EXPECT_TRUE(messages_.messages.empty());
 }
 
 TEST_F(LoginTest, NameWithoutCasePasswordExactUserFilledIn) {

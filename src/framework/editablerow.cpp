@@ -48,12 +48,15 @@ QVariant versionOf(db::Query& statement, const RowCheck& check, const EditableRo
   QStringList where;
   for (const QString& key : check.keyFields)
     where << key + QStringLiteral(" = :K_") + key.toUpper();
+  // Locking writes a new version of the row: only the row exactly as read is locked.
+  if (lock) where << rowVersionField() + QStringLiteral(" = :VERSION_READ");
   q.setSql(QStringLiteral("select ") + rowVersionField() + QStringLiteral(" from ") + check.table +
            QStringLiteral(" where ") + where.join(QStringLiteral(" and ")) +
            (lock ? QStringLiteral(" with lock") : QString()));
   for (const QString& key : check.keyFields)
     q.param(QStringLiteral("K_") + key.toUpper())
         .setValue(old ? row.oldValue(key) : row.value(key));
+  if (lock) q.param(QStringLiteral("VERSION_READ")).setValue(row.oldValue(rowVersionField()));
   q.open();
   return q.isEmpty() ? QVariant() : q.field(0).asVariant();
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 namespace objectimport {
 
@@ -69,6 +70,23 @@ Parsed parse(const QByteArray& bytes) {
     out.records.append(r);
     at += kRecordSize;
   }
+  // Checked before anything is touched: the dictionary is replaced only by a whole, sound list.
+  QSet<int> keys;
+  for (qsizetype i = 0; i < out.records.size(); ++i) {
+    const ObjectRecord& r = out.records[i];
+    const Problem p = r.key == 0             ? Problem::ZeroKey
+                      : keys.contains(r.key) ? Problem::DuplicateKey
+                                             : Problem::None;
+    if (p != Problem::None) {
+      out.problem = p;
+      out.badRecord = int(i) + 1;
+      out.bad = r;
+      out.records.clear();
+      return out;
+    }
+    keys.insert(r.key);
+  }
+  if (out.records.isEmpty()) out.problem = Problem::NoObjects;
   return out;
 }
 
@@ -78,10 +96,37 @@ QString refusalText(Problem problem) {
       return QStringLiteral("Возможно это не справочник объектов!");
     case Problem::Truncated:
       return QStringLiteral("Файл справочника объектов неполон. Справочник не изменен.");
+    case Problem::NoObjects:
+      return QStringLiteral("В файле нет ни одного объекта. Справочник не изменен.");
+    case Problem::ZeroKey:
+      return QStringLiteral("Объект с кодом 0 в файле недопустим. Справочник не изменен.");
+    case Problem::DuplicateKey:
+      return QStringLiteral("Код объекта в файле повторяется. Справочник не изменен.");
     case Problem::None:
       break;
   }
   return {};
+}
+
+QString refusalText(const Parsed& parsed) {
+  const QString name = parsed.bad.name.trimmed();
+  switch (parsed.problem) {
+    case Problem::ZeroKey:
+      return QStringLiteral(
+                 "Запись %1 файла (\"%2\") имеет код 0, а код 0 принадлежит строке "
+                 "\"%3\". Справочник не изменен.")
+          .arg(parsed.badRecord)
+          .arg(name, lookup::noDataName());
+    case Problem::DuplicateKey:
+      return QStringLiteral(
+                 "Запись %1 файла (\"%2\") имеет код %3, который уже встречался в "
+                 "файле. Справочник не изменен.")
+          .arg(parsed.badRecord)
+          .arg(name)
+          .arg(parsed.bad.key);
+    default:
+      return refusalText(parsed.problem);
+  }
 }
 
 int replaceObjects(db::Database& database, db::Transaction& tr,
@@ -143,7 +188,7 @@ Result importFile(db::Database& database, db::Transaction& tr, const QString& pa
   const Parsed parsed = parse(f.readAll());
   f.close();
   if (parsed.problem != Problem::None) {
-    result.refusal = refusalText(parsed.problem);
+    result.refusal = refusalText(parsed);
     return result;
   }
   result.count = replaceObjects(database, tr, parsed.records);

@@ -33,11 +33,17 @@ enum class Problem {
   None,
   NotObjectFile,  // no "SOB" header
   Truncated,      // the file ends inside the directory or inside a record
+  NoObjects,      // a directory and nothing after it: taking it would empty the dictionary
+  ZeroKey,        // a record with key 0, which belongs to the row "Hет данных"
+  DuplicateKey,   // a record with the key of an earlier one
 };
 
 struct Parsed {
   Problem problem = Problem::None;
   QList<ObjectRecord> records;
+  // The record that stops the file (ZeroKey, DuplicateKey): its place in the file from 1.
+  int badRecord = 0;
+  ObjectRecord bad;
 };
 
 Parsed parse(const QByteArray& bytes);
@@ -47,6 +53,8 @@ inline QString refusalCaption() {
   return QStringLiteral("Загрузка невозможна");
 }
 QString refusalText(Problem problem);
+// The same, naming the record that stops the file.
+QString refusalText(const Parsed& parsed);
 
 // Replaces the dictionary with the records in one transaction, committed at the end: every
 // object deleted, the row "Hет данных" with key 0, the records; the key generator is moved past

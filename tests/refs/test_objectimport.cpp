@@ -76,7 +76,12 @@ TEST(ObjectFile, ReadsAndChecksTheWholeFile) {
   const Case cases[] = {
       {"records and their end", good + endOfRecords() + "trailing", Problem::None, 3},
       {"records up to the end of the file", good, Problem::None, 3},
-      {"a directory without records", header() + directory(1), Problem::None, 0},
+      {"a directory without records", header() + directory(1), Problem::NoObjects, 0},
+      {"an end mark at once", header() + directory(1) + endOfRecords(), Problem::NoObjects, 0},
+      {"a record with key 0", header() + directory(1) + records({kThree[0], {0, 1, "Ноль"}}),
+       Problem::ZeroKey, 0},
+      {"one key twice", header() + directory(1) + records({kThree[1], kThree[0], kThree[1]}),
+       Problem::DuplicateKey, 0},
       {"an end mark cut short", good + QByteArray(2, '\xFF'), Problem::None, 3},
       {"empty", QByteArray(), Problem::NotObjectFile, 0},
       {"shorter than the header", QByteArray("SOB\x01", 4), Problem::NotObjectFile, 0},
@@ -164,7 +169,7 @@ TEST_F(ObjectImportTest, ABadFileLeavesTheDictionaryAsItWas) {
   struct Case {
     const char* what;
     QByteArray bytes;
-    QString refusal;  // empty: the database refuses it
+    QString refusal;
   };
   const QString foreign = "Возможно это не справочник объектов!";
   const QString cut = "Файл справочника объектов неполон. Справочник не изменен.";
@@ -174,17 +179,22 @@ TEST_F(ObjectImportTest, ABadFileLeavesTheDictionaryAsItWas) {
       {"foreign", QByteArray("MZ\x90\x00\x03\x00\x00\x00", 8) + good, foreign},
       {"truncated record", good.left(good.size() - 1), cut},
       {"truncated directory", header() + QByteArray(12, '\x11'), cut},
-      {"two objects with one key", header() + directory(1) + records({kThree[0], kThree[0]}), {}},
+      {"two objects with one key", header() + directory(1) + records({kThree[0], kThree[0]}),
+       "Запись 2 файла (\"Жилой дом поз. 12\") имеет код 15, который уже встречался в файле. "
+       "Справочник не изменен."},
+      {"no objects", header() + directory(3),
+       "В файле нет ни одного объекта. Справочник не изменен."},
+      {"first key FF FF", header() + directory(1) + endOfRecords() + records(kThree),
+       "В файле нет ни одного объекта. Справочник не изменен."},
+      {"key 0", header() + directory(1) + records({kThree[0], {0, 1, "Котлован"}}),
+       "Запись 2 файла (\"Котлован\") имеет код 0, а код 0 принадлежит строке \"Hет данных\". "
+       "Справочник не изменен."},
   };
   for (const Case& c : cases) {
     const QString path = write("bad.bin", c.bytes);
-    if (c.refusal.isEmpty()) {
-      EXPECT_THROW(objectimport::importFile(base_.db(), trList_, path), db::DbError) << c.what;
-    } else {
-      const objectimport::Result r = objectimport::importFile(base_.db(), trList_, path);
-      EXPECT_FALSE(r.imported) << c.what;
-      EXPECT_EQ(r.refusal, c.refusal) << c.what;
-    }
+    const objectimport::Result r = objectimport::importFile(base_.db(), trList_, path);
+    EXPECT_FALSE(r.imported) << c.what;
+    EXPECT_EQ(r.refusal, c.refusal) << c.what;
     EXPECT_EQ(committed(), kBefore) << c.what;
   }
   EXPECT_EQ(objectimport::refusalCaption(), "Загрузка невозможна");

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -302,7 +303,16 @@ void TfmAvtMain::closeEvent(QCloseEvent* e) {
 bool TfmAvtMain::event(QEvent* e) {
   // Hints go to the first panel; the status bar's own message line would hide the panels.
   if (e->type() == QEvent::StatusTip) {
-    panels_[0]->setText(static_cast<QStatusTipEvent*>(e)->tip());
+    const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+    panels_[0]->setText(tip);
+    // A hint longer than its panel borrows the next one (the base's name) while it shows, so
+    // that it is read whole in a window this small.
+    const int narrow = 120;
+    const int wide = narrow + panels_[1]->width() + statusBar()->layout()->spacing();
+    const int frame = panels_[0]->width() - panels_[0]->contentsRect().width() + 4;
+    const bool borrow = panels_[0]->fontMetrics().horizontalAdvance(tip) + frame > narrow;
+    panels_[1]->setVisible(!borrow);
+    panels_[0]->setFixedWidth(borrow ? wide : narrow);
     return true;
   }
   return QMainWindow::event(e);

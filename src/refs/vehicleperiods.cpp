@@ -54,19 +54,11 @@ void TfmLsDopNorm::DelActionExecute() {
 TfmEdDopNorm::TfmEdDopNorm(FrameworkContext& ctx, int car, QWidget* parent)
     : TfmEdVehicleBook(ctx, QStringLiteral("fmEdDopNorm"), parent), car_(car) {
   addField(FieldSpec::of(FieldSpec::Number, QStringLiteral("LIT"), QStringLiteral("Норма л/час:")));
+  controller().nullDefaults = {{QStringLiteral("LIT"), 0.0}, {QStringLiteral("CAR"), car_}};
 }
 
 void TfmEdDopNorm::recordShown() {
   nameEdit()->setFocus();
-}
-
-bool TfmEdDopNorm::BeforeSave() {
-  if (!TfmEdVehicleBook::BeforeSave()) return false;
-  EditRecord& rec = controller().record();
-  if (!rec.modified()) return true;
-  if (isNull(QStringLiteral("LIT"))) rec.setValue(QStringLiteral("LIT"), 0.0);
-  if (isNull(QStringLiteral("CAR"))) rec.setValue(QStringLiteral("CAR"), car_);
-  return true;
 }
 
 // ----------------------------------------------------------------------------- TfmLsAWint

@@ -29,7 +29,6 @@ class TfmEdDopNorm : public TfmEdVehicleBook {
   TfmEdDopNorm(FrameworkContext& ctx, int car, QWidget* parent = nullptr);
 
  protected:
-  bool BeforeSave() override;
   void recordShown() override;
 
  private:

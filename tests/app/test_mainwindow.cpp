@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +122,14 @@ TEST_F(MainWindowTest, MenuTreeCarriesTheNamesCaptionsAndHints) {
   EXPECT_EQ(w->statusPanel(0)->text(), "Журнал движения автотранспорта");
   w->commandAction("mmNastr")->showStatusText(w->menuBar());
   EXPECT_EQ(w->statusPanel(0)->text(), "Настройка параметров приложения");
+  // A hint is read whole: a long one borrows the next panel while it shows.
+  QLabel* hint = w->statusPanel(0);
+  EXPECT_LE(hint->fontMetrics().horizontalAdvance(hint->text()), hint->contentsRect().width());
+  EXPECT_FALSE(w->statusPanel(1)->isVisible());
+  QStatusTipEvent none(QString{});
+  QApplication::sendEvent(w.get(), &none);
+  EXPECT_EQ(hint->width(), 120);
+  EXPECT_TRUE(w->statusPanel(1)->isVisible());
 }
 
 TEST_F(MainWindowTest, WindowCaptionSizePlaceAndStatusPanels) {

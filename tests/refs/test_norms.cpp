@@ -1,3 +1,4 @@
+#include "framework/datefield.h"
 #include "framework/editablegrid.h"
 #include "framework/editwindow.h"
 #include "framework/listwindow.h"
@@ -297,10 +298,10 @@ TEST_F(NormTest, WinterPeriodListFindsAndFiltersByDateWithinTheVehicle) {
         // A period without its start is refused; with it, it is the vehicle's.
         onNextModal([&](QWidget* editor) {
           auto* ed = static_cast<TfmAbstrEdRef*>(editor);
-          static_cast<QLineEdit*>(ed->fieldWidget("TIMETO"))->setText("01.04.2025");
+          static_cast<DateField*>(ed->fieldWidget("TIMETO"))->setText("01.04.2025");
           EXPECT_FALSE(ed->Save());
           EXPECT_EQ(messages_.texts().value(0), "Необходимо ввести наименование.");
-          static_cast<QLineEdit*>(ed->fieldWidget("TIMEFROM"))->setText("01.12.2024");
+          static_cast<DateField*>(ed->fieldWidget("TIMEFROM"))->setText("01.12.2024");
           EXPECT_TRUE(ed->Save());
           closeEditor(ed);
         });

@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/startup.h"
 #include "platform/database.h"
 #include "refs/demodata.h"
@@ -7,7 +8,6 @@
 #include <QLocale>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 void setNames() {
@@ -18,23 +18,25 @@ void setNames() {
 
 int main(int argc, char** argv) {
   db::ensureLockFolder();
-  if (argc >= 2 && std::strcmp(argv[1], "--create-database") == 0) {
-    QCoreApplication app(argc, argv);
-    setNames();
-    if (argc != 3) {
-      std::fprintf(stderr, "%s\n", "Использование: vedomir --create-database ПУТЬ");
-      return 2;
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const cmdline::Command command = cmdline::parse(arguments);
+  switch (command.kind) {
+    case cmdline::Command::Bad:
+      std::fprintf(stderr, "%s\n\n%s\n", qPrintable(command.problem), qPrintable(cmdline::usage()));
+      return cmdline::kBadOption;
+    case cmdline::Command::Help:
+      std::printf("%s\n", qPrintable(cmdline::usage()));
+      return 0;
+    case cmdline::Command::CreateDatabase:
+    case cmdline::Command::Demo: {
+      QCoreApplication app(argc, argv);
+      setNames();
+      return command.kind == cmdline::Command::Demo ? createDemoDatabaseCommand(command.path)
+                                                    : createDatabaseCommand(command.path);
     }
-    return createDatabaseCommand(QCoreApplication::arguments().at(2));
-  }
-  if (argc >= 2 && std::strcmp(argv[1], "--demo") == 0) {
-    QCoreApplication app(argc, argv);
-    setNames();
-    if (argc != 3) {
-      std::fprintf(stderr, "%s\n", "Использование: vedomir --demo ПУТЬ");
-      return 2;
-    }
-    return createDemoDatabaseCommand(QCoreApplication::arguments().at(2));
+    case cmdline::Command::Start:
+      break;
   }
   QApplication app(argc, argv);
   setNames();

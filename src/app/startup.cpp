@@ -6,6 +6,7 @@
 #include "app/fmlogin.h"
 #include "app/login.h"
 #include "app/messagebox.h"
+#include "app/termination.h"
 #include "app/user.h"
 #include "db/schema.h"
 #include "platform/database.h"
@@ -19,9 +20,11 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 
 QString defaultDatabasePath() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -126,6 +129,12 @@ int runProgram(const QStringList& arguments) {
   int code = 0;
   try {
     TDM dm(iniPath, bsp);
+    // SIGTERM: open edits rolled back, the database closed, out within a few seconds even if
+    // some window's code still holds on.
+    TerminationWatch watch([&dm] {
+      endOnTerminate(dm);
+      QTimer::singleShot(5000, [] { std::_Exit(kTerminatedExitCode); });
+    });
     const QString fromCommandLine = commandLineDatabase(arguments);
     if (fromCommandLine.isEmpty()) settleDatabase(dm.ini(), bsp);
 

@@ -439,11 +439,15 @@ TfmAbstrLsRef::TfmAbstrLsRef(FrameworkContext& ctx, ListSpec spec, QWidget* pare
   bar->addAction(exitAction());
 }
 
+int runPicker(TfmAbstrLsRef0& window, int key, int rights, bool selectMode) {
+  const int result = window.Execute(key, rights, selectMode);
+  return result == QDialog::Accepted ? window.currentKey() : -1;
+}
+
 int pickFromList(FrameworkContext& ctx, const ListSpec& spec, int key, int rights, bool selectMode,
                  QWidget* parent) {
   TfmAbstrLsRef window(ctx, spec, parent);
-  const int result = window.Execute(key, rights, selectMode);
-  return result == QDialog::Accepted ? window.currentKey() : -1;
+  return runPicker(window, key, rights, selectMode);
 }
 
 void registerList(const QString& pickerName, ListSpec spec) {

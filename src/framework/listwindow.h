@@ -119,6 +119,9 @@ class TfmAbstrLsRef : public TfmAbstrLsRef0 {
   TfmAbstrLsRef(FrameworkContext& ctx, ListSpec spec, QWidget* parent = nullptr);
 };
 
+// Runs a list window made for one use: the key of the row chosen when it ended with OK, else -1.
+// Every picker ends here, whatever list window it makes.
+int runPicker(TfmAbstrLsRef0& window, int key, int rights, bool selectMode);
 // Opens a described list: the chosen key when it ended with OK, else -1.
 int pickFromList(FrameworkContext& ctx, const ListSpec& spec, int key, int rights, bool selectMode,
                  QWidget* parent = nullptr);

@@ -11,12 +11,6 @@
 
 namespace {
 
-// Runs a list window made for one use and returns the chosen key, or -1.
-int runPicker(TfmAbstrLsRef0& window, int key, int rights, bool selectMode) {
-  const int result = window.Execute(key, rights, selectMode);
-  return result == QDialog::Accepted ? window.currentKey() : -1;
-}
-
 // A picker whose window is a class of its own.
 template <class Window>
 void registerWindow(const QString& picker,

@@ -71,8 +71,7 @@ void TfmLsAcar::showCurrent() {
 int pickVehicleFor(FrameworkContext& ctx, const TUser* user, int key, int rights, bool selectMode,
                    QWidget* parent) {
   TfmLsAcar window(ctx, user, parent);
-  const int result = window.Execute(key, rights, selectMode);
-  return result == QDialog::Accepted ? window.currentKey() : -1;
+  return runPicker(window, key, rights, selectMode);
 }
 
 // ----------------------------------------------------------------------------- TfmEdAcar

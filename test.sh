@@ -12,6 +12,10 @@ if [ "${VEDOMIR_SKIP_SERVER_TESTS:-}" = 1 ]; then
   exit 0
 fi
 "$VEDOMIR_ROOT/scripts/start-server.sh"
-VEDOMIR_TEST_SERVER=localhost VEDOMIR_TEST_USER=SYSDBA \
-  VEDOMIR_TEST_PASSWORD="$(cat "$VEDOMIR_ROOT/build/sysdba.password")" \
-  "$VEDOMIR_ROOT/build/tests/platform/test_platform"
+export VEDOMIR_TEST_SERVER=localhost VEDOMIR_TEST_USER=SYSDBA
+VEDOMIR_TEST_PASSWORD="$(cat "$VEDOMIR_ROOT/build/sysdba.password")"
+export VEDOMIR_TEST_PASSWORD
+"$VEDOMIR_ROOT/build/tests/platform/test_platform"
+# Two workstations on the server: a lost update refused, a locked row, rows of the grids.
+QT_QPA_PLATFORM=offscreen "$VEDOMIR_ROOT/build/tests/framework/test_framework" \
+  --gtest_filter='ConflictTest.*'

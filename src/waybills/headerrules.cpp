@@ -1,0 +1,576 @@
+#include "waybills/headerrules.h"
+
+#include "app/bsp.h"
+#include "framework/editrecord.h"
+#include "platform/dberror.h"
+#include "waybills/headerdata.h"
+
+#include <limits>
+
+namespace headerrules {
+
+namespace {
+
+constexpr int kDayMinutes = 1440;
+constexpr qint64 kIntMax = std::numeric_limits<qint32>::max();
+
+const QString kFact = QStringLiteral("FACT");
+
+QVariant decimalValue(Decimal4 d) {
+  return QVariant::fromValue(d);
+}
+
+// Puts a value into the result; a field stored before keeps its place and takes the new value.
+void put(RuleResult& r, const QString& field, const QVariant& value) {
+  for (Change& c : r.changes) {
+    if (c.field == field) {
+      c.value = value;
+      return;
+    }
+  }
+  r.changes.append({field, value});
+}
+
+void putInt(RuleResult& r, const QString& field, qint64 value) {
+  put(r, field, QVariant(value));
+}
+
+RuleResult refused(LeaveResult how) {
+  RuleResult r;
+  r.leave = how;
+  return r;
+}
+
+std::optional<VehicleCard> cardOf(int car, HeaderData& data) {
+  if (car <= 0) return std::nullopt;
+  return data.vehicleCard(car);
+}
+
+void putWorkTime(RuleResult& r, const DayTimes& times, int days,
+                 const std::optional<VehicleCard>& card, NightWindow night) {
+  const WorkTime w = workTime(times, days, card, night);
+  putInt(r, QStringLiteral("DAYS"), days);
+  putInt(r, QStringLiteral("HOURS"), w.hours());
+  putInt(r, QStringLiteral("MINUTES"), w.minutes());
+  putInt(r, QStringLiteral("NHOURS"), w.nightHours());
+  putInt(r, QStringLiteral("NMIN"), w.nightMinutes());
+}
+
+void putCardTimes(RuleResult& r, const VehicleCard& card) {
+  putInt(r, QStringLiteral("HIN"), card.hin);
+  putInt(r, QStringLiteral("MINUTIN"), card.minutin);
+  putInt(r, QStringLiteral("HOUT"), card.hout);
+  putInt(r, QStringLiteral("MOUT"), card.mout);
+}
+
+DayTimes cardTimes(const VehicleCard& card) {
+  return {card.hin, card.minutin, card.hout, card.mout};
+}
+
+ChainPosition positionOf(const Header& h, int car, const DayTimes& times, const QDate& date) {
+  return {car, h.roadlist, date, times.hin, times.minutin};
+}
+
+// What a vehicle chosen for the waybill brings from its card and its previous waybill: the
+// rules of the driver and of the vehicle share it. `withRoute`: the vehicle's rule takes the
+// route too, the driver's does not.
+void takeVehicle(RuleResult& r, Header& h, int car, int driver, bool withRoute, HeaderData& data,
+                 const HeaderSettings& settings) {
+  const std::optional<VehicleCard> card = cardOf(car, data);
+  if (!card) {
+    putInt(r, QStringLiteral("KMIN"), 0);
+    put(r, QStringLiteral("OSTIN"), decimalValue({}));
+    h.kmin = 0;
+  } else {
+    putInt(r, QStringLiteral("TRAILER"), card->trailer);
+    putCardTimes(r, *card);
+    putInt(r, QStringLiteral("FUEL"), card->fuel);
+    putInt(r, QStringLiteral("CLIENT"), card->client);
+    if (withRoute) putInt(r, QStringLiteral("ROUTE"), card->route);
+    if (card->two) putInt(r, QStringLiteral("DRIVER2"), data.otherDriverOfVehicle(car, driver));
+    h.times = cardTimes(*card);
+    h.fuel = card->fuel;
+    const PrevWaybill prev =
+        data.previousWaybill(positionOf(h, car, h.times, h.datein), card->fuel);
+    putInt(r, QStringLiteral("KMIN"), prev.kmout);
+    put(r, QStringLiteral("OSTIN"), decimalValue(prev.remainder));
+    h.kmin = prev.kmout;
+  }
+  putWorkTime(r, h.times, daysCovered(h.datein, h.dateout), card, settings.night);
+  putInt(r, QStringLiteral("KM"), mileage(h.kmin, h.kmout));
+  r.recomputeNorm = true;
+}
+
+int intOf(const QVariant& v) {
+  return (!v.isValid() || v.isNull()) ? 0 : v.toInt();
+}
+
+Decimal4 decimalOf(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return {};
+  if (v.userType() == qMetaTypeId<Decimal4>()) return v.value<Decimal4>();
+  if (v.userType() == QMetaType::QString) return Decimal4::parse(v.toString()).value_or(Decimal4());
+  return Decimal4::fromDouble(v.toDouble());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+Schedule scheduleOf(const VehicleCard& card) {
+  Schedule s;
+  if (card.hin != 0 || card.minutin != 0 || card.hout != 0 || card.mout != 0)
+    s.length = (card.hout * 60 + card.mout) - (card.hin * 60 + card.minutin);
+  if (card.hbreak != 0 || card.mbreak != 0) s.pause = card.hbreak * 60 + card.mbreak;
+  return s;
+}
+
+bool isNightMinute(int minute, NightWindow night) {
+  if (night.from == night.to) return false;
+  if (night.from < night.to) return minute >= night.from && minute < night.to;
+  return minute >= night.from || minute < night.to;
+}
+
+WorkTime workTime(const DayTimes& times, int days, const std::optional<VehicleCard>& card,
+                  NightWindow night) {
+  WorkTime w;
+  if (!card) return w;
+  const Schedule schedule = scheduleOf(*card);
+  const int s = times.departure();
+  const int e = times.arrival();
+  const bool sameDay = days == 1 && s <= e;
+  const bool overMidnight = days == 2 && e < s;
+  auto countNight = [&](int from, int to) {
+    for (int m = std::max(from, 0); m < std::min(to, kDayMinutes); ++m)
+      if (isNightMinute(m, night)) ++w.night;
+  };
+  if (sameDay) {
+    countNight(s, e);
+  } else if (overMidnight) {
+    countNight(s, kDayMinutes);
+    countNight(0, e);
+  }
+  if (schedule.length > 0) {
+    if (w.night >= schedule.length) w.night -= schedule.pause;
+    if (sameDay || overMidnight) {
+      w.work = sameDay ? e - s : kDayMinutes - s + e;
+      if (w.work >= schedule.length) w.work -= schedule.pause;
+    } else {
+      w.work = days * (schedule.length - schedule.pause);
+    }
+  }
+  return w;
+}
+
+bool isWinterDate(const QDate& date, const WinterPeriod& winter) {
+  if (!date.isValid() || !winter.from.isValid() || !winter.to.isValid()) return false;
+  return winter.from <= date && date <= winter.to;
+}
+
+bool isHoliday(const QDate& date) {
+  return date.isValid() && date.dayOfWeek() >= 6;
+}
+
+int daysCovered(const QDate& departure, const QDate& arrival) {
+  if (!departure.isValid() || !arrival.isValid()) return 0;
+  return static_cast<int>(departure.daysTo(arrival)) + 1;
+}
+
+qint64 mileage(qint64 kmin, qint64 kmout) {
+  if ((kmin != 0 || kmout != 0) && kmout >= kmin) return kmout - kmin;
+  return 0;
+}
+
+int decimalHoursHundredths(int hours, int minutes) {
+  // minutes * 100 / 60 never ends in exactly one half, so rounding needs no tie rule.
+  const int share = minutes >= 0 ? (minutes * 100 + 30) / 60 : -((-minutes * 100 + 30) / 60);
+  return hours * 100 + share;
+}
+
+QString decimalHoursText(int hours, int minutes) {
+  const int h = decimalHoursHundredths(hours, minutes);
+  const int a = h < 0 ? -h : h;
+  const QString text = QStringLiteral("%1,%2").arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+  return h < 0 ? QLatin1Char('-') + text : text;
+}
+
+TimesProblem checkTimes(const DayTimes& times, int days) {
+  if (times.hin < 0 || times.hin > 23 || times.hout < 0 || times.hout > 23)
+    return TimesProblem::HourOutOfRange;
+  if (times.minutin < 0 || times.minutin > 59 || times.mout < 0 || times.mout > 59)
+    return TimesProblem::MinuteOutOfRange;
+  if (days == 1 && times.arrival() < times.departure()) return TimesProblem::ReturnBeforeDeparture;
+  return TimesProblem::None;
+}
+
+HeaderSettings HeaderSettings::fromBsp(const TBsp& bsp) {
+  HeaderSettings s;
+  s.workDate = bsp.WorkDate;
+  s.night = {bsp.NightFrom, bsp.NightTo};
+  s.winter = {bsp.WinTimeFrom.date(), bsp.WinTimeTo.date()};
+  s.paramDriver = bsp.Driver;
+  s.paramCar = bsp.Car;
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Header readHeader(const EditRecord& record) {
+  auto i = [&](const char* f) { return intOf(record.value(QString::fromLatin1(f))); };
+  auto d = [&](const char* f) { return decimalOf(record.value(QString::fromLatin1(f))); };
+  auto date = [&](const char* f) { return record.value(QString::fromLatin1(f)).toDate(); };
+  Header h;
+  h.roadlist = i("ROADLIST");
+  h.snumber = record.text(QStringLiteral("SNUMBER"));
+  h.datein = date("DATEIN");
+  h.dateout = date("DATEOUT");
+  h.car = i("CAR");
+  h.driver = i("DRIVER");
+  h.driver2 = i("DRIVER2");
+  h.trailer = i("TRAILER");
+  h.fuel = i("FUEL");
+  h.client = i("CLIENT");
+  h.route = i("ROUTE");
+  h.times = {i("HIN"), i("MINUTIN"), i("HOUT"), i("MOUT")};
+  h.days = i("DAYS");
+  h.kmin = i("KMIN");
+  h.kmout = i("KMOUT");
+  h.ostin = d("OSTIN");
+  h.ostout = d("OSTOUT");
+  h.lit = d("LIT");
+  h.fact = d("FACT");
+  return h;
+}
+
+QVariant RuleResult::value(const QString& field) const {
+  for (const Change& c : changes)
+    if (c.field == field) return c.value;
+  return {};
+}
+
+void applyChanges(const RuleResult& result, EditRecord& record) {
+  for (const Change& c : result.changes) record.setValue(c.field, c.value);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+qint64 nextNumberAfter(std::optional<qint64> largest) {
+  if (!largest || *largest < 1) return 1;
+  return *largest + 1;
+}
+
+NewWaybill newWaybillDefaults(HeaderData& data, const HeaderSettings& settings) {
+  NewWaybill out;
+  RuleResult& r = out.values;
+  try {
+    put(r, QStringLiteral("SNUMBER"), QString::number(nextNumberAfter(data.largestNumber())));
+  } catch (const db::DbError&) {
+    // The number box turns red and waits for a number typed by hand.
+    out.numberFailed = true;
+  }
+  const QDate date = settings.workDate;
+  put(r, QStringLiteral("DATEIN"), date);
+  put(r, QStringLiteral("DATEOUT"), date);
+  put(r, QStringLiteral("ACCDATE"), date);
+  for (const char* f :
+       {"WORKTYPE", "CAR",     "DRIVER",  "DRIVER2", "TRAILER", "FUEL", "CLIENT", "ROUTE",
+        "HOLI",     "WINTER",  "COUNTRY", "POMP",    "PASS",    "ROLL", "SAIL",   "HIN",
+        "MINUTIN",  "HOUT",    "MOUT",    "KMIN",    "KMOUT",   "DAYS", "HOURS",  "MINUTES",
+        "KM",       "PASSNUM", "NHOURS",  "NMIN",    "HREP",    "MREP", "HSHIP",  "MSHIP",
+        "KZ",       "CMD",     "BUKS",    "STOP",    "REJIM"})
+    putInt(r, QString::fromLatin1(f), 0);
+  for (const char* f :
+       {"TNKM", "MOTOH", "OSTIN", "OSTOUT", "LIT", "NORM", "FACT", "POMPNUM", "WARM"})
+    put(r, QString::fromLatin1(f), decimalValue({}));
+
+  int driver = 0;
+  int car = 0;
+  if (settings.paramDriver > 0) {
+    driver = settings.paramDriver;
+    car = settings.paramCar > 0 ? settings.paramCar : data.firstVehicleOfDriver(driver);
+  } else if (settings.paramCar > 0) {
+    car = settings.paramCar;
+    driver = data.firstDriverOfVehicle(car);
+  }
+  putInt(r, QStringLiteral("DRIVER"), driver);
+  putInt(r, QStringLiteral("CAR"), car);
+
+  DayTimes times;
+  std::optional<VehicleCard> card = cardOf(car, data);
+  if (car > 0) {
+    int fuel = 0;
+    if (card) {
+      putCardTimes(r, *card);
+      putInt(r, QStringLiteral("FUEL"), card->fuel);
+      putInt(r, QStringLiteral("CLIENT"), card->client);
+      putInt(r, QStringLiteral("ROUTE"), card->route);
+      putInt(r, QStringLiteral("TRAILER"), card->trailer);
+      if (card->two) putInt(r, QStringLiteral("DRIVER2"), data.otherDriverOfVehicle(car, driver));
+      fuel = card->fuel;
+    }
+    // The departure time is not typed yet: the waybill follows every waybill of its date.
+    const PrevWaybill prev = data.previousWaybill({car, 0, date, 0, 0}, fuel);
+    putInt(r, QStringLiteral("KMIN"), prev.kmout);
+    put(r, QStringLiteral("OSTIN"), decimalValue(prev.remainder));
+    if (card) times = cardTimes(*card);
+  }
+  putInt(r, QStringLiteral("WINTER"), isWinterDate(date, settings.winter) ? 1 : 0);
+  putInt(r, QStringLiteral("HOLI"), isHoliday(date) ? 1 : 0);
+  putWorkTime(r, times, daysCovered(date, date), card, settings.night);
+  r.recomputeNorm = true;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString duplicateNumberQuestion(int year) {
+  return QStringLiteral("Такой п/л уже существует в ") + QString::number(year) +
+         QStringLiteral(" году! Записать ?");
+}
+
+RuleResult onNumber(const QString& typed) {
+  QString number = typed;
+  while (!number.isEmpty() && number.back().isSpace()) number.chop(1);
+  if (number.isEmpty() || number == QLatin1String("0")) return refused(LeaveResult::Restore);
+  return {};
+}
+
+RuleResult onDepartureDate(const Header& header, const QDate& date, HeaderData& data,
+                           const HeaderSettings& settings) {
+  if (!date.isValid()) return refused(LeaveResult::Stay);
+  RuleResult r;
+  Header h = header;
+  h.datein = date;
+  h.dateout = date;
+  put(r, QStringLiteral("DATEIN"), date);
+  put(r, QStringLiteral("DATEOUT"), date);
+  putInt(r, QStringLiteral("WINTER"), isWinterDate(date, settings.winter) ? 1 : 0);
+  putInt(r, QStringLiteral("HOLI"), isHoliday(date) ? 1 : 0);
+  putWorkTime(r, h.times, 1, cardOf(h.car, data), settings.night);
+  PrevWaybill prev;
+  if (h.car > 0) prev = data.previousWaybill(positionOf(h, h.car, h.times, date), h.fuel);
+  putInt(r, QStringLiteral("KMIN"), prev.kmout);
+  put(r, QStringLiteral("OSTIN"), decimalValue(prev.remainder));
+  putInt(r, QStringLiteral("KM"), mileage(prev.kmout, h.kmout));
+  r.recomputeNorm = true;
+  return r;
+}
+
+RuleResult onReturnDate(const Header& header, const QDate& date, HeaderData& data,
+                        const HeaderSettings& settings) {
+  if (!date.isValid()) return refused(LeaveResult::Stay);
+  RuleResult r;
+  put(r, QStringLiteral("DATEOUT"), date);
+  putWorkTime(r, header.times, daysCovered(header.datein, date), cardOf(header.car, data),
+              settings.night);
+  return r;
+}
+
+RuleResult onDriver(const Header& header, int driver, HeaderData& data,
+                    const HeaderSettings& settings) {
+  if (driver <= 0) return refused(LeaveResult::Restore);
+  RuleResult r;
+  putInt(r, QStringLiteral("DRIVER"), driver);
+  if (header.car > 0) return r;
+  Header h = header;
+  h.driver = driver;
+  const int car = data.firstVehicleOfDriver(driver);
+  if (car > 0) {
+    putInt(r, QStringLiteral("CAR"), car);
+    h.car = car;
+    takeVehicle(r, h, car, driver, false, data, settings);
+  } else {
+    putWorkTime(r, h.times, daysCovered(h.datein, h.dateout), std::nullopt, settings.night);
+    putInt(r, QStringLiteral("KM"), mileage(h.kmin, h.kmout));
+    r.recomputeNorm = true;
+  }
+  return r;
+}
+
+RuleResult onVehicle(const Header& header, int car, HeaderData& data,
+                     const HeaderSettings& settings) {
+  if (car <= 0) return refused(LeaveResult::Restore);
+  RuleResult r;
+  putInt(r, QStringLiteral("CAR"), car);
+  Header h = header;
+  h.car = car;
+  if (h.driver <= 0) {
+    const int driver = data.firstDriverOfVehicle(car);
+    if (driver > 0) {
+      putInt(r, QStringLiteral("DRIVER"), driver);
+      h.driver = driver;
+    }
+  }
+  takeVehicle(r, h, car, h.driver, true, data, settings);
+  return r;
+}
+
+RuleResult onFuel(const Header& header, int fuel, HeaderData& data) {
+  RuleResult r;
+  putInt(r, QStringLiteral("FUEL"), fuel);
+  PrevWaybill prev;
+  if (header.car > 0)
+    prev = data.previousWaybill(positionOf(header, header.car, header.times, header.datein), fuel);
+  put(r, QStringLiteral("OSTIN"), decimalValue(prev.remainder));
+  // The new starting fuel changes the balance: FACT or OSTOUT follows it.
+  r.recomputeNorm = true;
+  return r;
+}
+
+RuleResult onTimes(const Header& header, const QString& hin, const QString& minutin,
+                   const QString& hout, const QString& mout, const HeaderSettings& settings,
+                   HeaderData& data) {
+  const std::optional<qint64> v[] = {readWhole(hin), readWhole(minutin), readWhole(hout),
+                                     readWhole(mout)};
+  for (const auto& x : v)
+    if (!x || *x < 0 || *x > 59) return refused(LeaveResult::Restore);
+  const DayTimes times{int(*v[0]), int(*v[1]), int(*v[2]), int(*v[3])};
+  const int days = daysCovered(header.datein, header.dateout);
+  if (checkTimes(times, days) != TimesProblem::None) return refused(LeaveResult::Restore);
+  RuleResult r;
+  putInt(r, QStringLiteral("HIN"), times.hin);
+  putInt(r, QStringLiteral("MINUTIN"), times.minutin);
+  putInt(r, QStringLiteral("HOUT"), times.hout);
+  putInt(r, QStringLiteral("MOUT"), times.mout);
+  putWorkTime(r, times, days, cardOf(header.car, data), settings.night);
+  return r;
+}
+
+RuleResult onOdometer(const QString& kmin, const QString& kmout) {
+  const std::optional<qint64> in = readWhole(kmin);
+  const std::optional<qint64> out = readWhole(kmout);
+  for (const auto& x : {in, out})
+    if (!x || *x < 0 || *x > kIntMax) return refused(LeaveResult::Restore);
+  RuleResult r;
+  putInt(r, QStringLiteral("KMIN"), *in);
+  putInt(r, QStringLiteral("KMOUT"), *out);
+  putInt(r, QStringLiteral("KM"), mileage(*in, *out));
+  r.recomputeNorm = true;
+  return r;
+}
+
+RuleResult onWorkedTime(const QString& field, int value) {
+  const bool minutes = field == QLatin1String("MINUTES");
+  if (value < 0 || (minutes && value >= 60)) return refused(LeaveResult::Restore);
+  return {};
+}
+
+QString fuelLineMismatch(const QString& field, Decimal4 typed, const FuelLineSums& lines) {
+  struct Kind {
+    const char* field;
+    Decimal4 FuelLineSums::*sum;
+    const char* text;
+  };
+  static const Kind kinds[] = {
+      {"LIT", &FuelLineSums::filled, "Данные по выдаче заправок не совпадают с данными в п/л"},
+      {"OSTIN", &FuelLineSums::start,
+       "Данные по остаткам на начало заправок не совпадают с данными в п/л"},
+      {"OSTOUT", &FuelLineSums::end,
+       "Данные по остаткам на конец заправок не совпадают с данными в п/л"},
+      {"FACT", &FuelLineSums::spent, "Данные по списаниям заправок не совпадают с данными в п/л"},
+  };
+  for (const Kind& k : kinds) {
+    if (field != QLatin1String(k.field)) continue;
+    const Decimal4 sum = lines.*(k.sum);
+    if (sum == Decimal4()) return {};
+    if (sum.raw() / Decimal4::kScale == typed.raw() / Decimal4::kScale) return {};
+    return QString::fromUtf8(k.text);
+  }
+  return {};
+}
+
+RuleResult onRemainders(const QString& left, const QString& ostin, const QString& ostout,
+                        const QString& lit, const QString& fact,
+                        const std::optional<FuelLineSums>& lines) {
+  const QString names[] = {QStringLiteral("OSTIN"), QStringLiteral("OSTOUT"), QStringLiteral("LIT"),
+                           kFact};
+  const std::optional<Decimal4> v[] = {readDecimal(ostin), readDecimal(ostout), readDecimal(lit),
+                                       readDecimal(fact)};
+  RuleResult r;
+  for (int i = 0; i < 4; ++i) {
+    if (!v[i]) return refused(LeaveResult::Restore);
+    if (names[i] == kFact && left == kFact && *v[i] < Decimal4())
+      return refused(LeaveResult::Restore);
+    put(r, names[i], decimalValue(*v[i]));
+  }
+  r.recomputeNorm = true;
+  r.fillFact = left != kFact;
+  if (lines) {
+    for (int i = 0; i < 4; ++i) {
+      if (names[i] != left) continue;
+      const QString warning = fuelLineMismatch(left, *v[i], *lines);
+      if (!warning.isEmpty()) r.warnings.append(warning);
+    }
+  }
+  return r;
+}
+
+RuleResult onCounters(const QString& tnkm, const QString& motoh, const QString& passnum,
+                      const QString& kz, const QString& pompnum, const QString& warm) {
+  RuleResult r;
+  const struct {
+    const char* field;
+    const QString& text;
+  } decimals[] = {{"TNKM", tnkm}, {"MOTOH", motoh}, {"POMPNUM", pompnum}, {"WARM", warm}};
+  const struct {
+    const char* field;
+    const QString& text;
+  } wholes[] = {{"PASSNUM", passnum}, {"KZ", kz}};
+  for (const auto& w : wholes) {
+    const std::optional<qint64> v = readWhole(w.text);
+    if (!v || *v < 0 || *v > kIntMax) return refused(LeaveResult::Restore);
+    putInt(r, QString::fromLatin1(w.field), *v);
+  }
+  for (const auto& d : decimals) {
+    const std::optional<Decimal4> v = readDecimal(d.text);
+    if (!v || *v < Decimal4()) return refused(LeaveResult::Restore);
+    put(r, QString::fromLatin1(d.field), decimalValue(*v));
+  }
+  r.recomputeNorm = true;
+  return r;
+}
+
+RuleResult onWholeTime(const QString& field, const QString& typed, int stored) {
+  const std::optional<qint64> v = readWhole(typed);
+  const bool minutes = field == QLatin1String("MREP") || field == QLatin1String("MSHIP");
+  if (!v || *v < 0 || *v > kIntMax || (minutes && *v >= 60)) return refused(LeaveResult::Restore);
+  RuleResult r;
+  if (*v != stored) putInt(r, field, *v);
+  return r;
+}
+
+RuleResult onNorm(const QString& typed, Decimal4 stored) {
+  const std::optional<Decimal4> v = readDecimal(typed);
+  if (!v || *v < Decimal4()) return refused(LeaveResult::Restore);
+  RuleResult r;
+  if (*v != stored) put(r, QStringLiteral("NORM"), decimalValue(*v));
+  return r;
+}
+
+RuleResult updateOdometer(const Header& header, HeaderData& data) {
+  PrevWaybill prev;
+  if (header.car > 0)
+    prev = data.previousWaybill(positionOf(header, header.car, header.times, header.datein),
+                                header.fuel);
+  RuleResult r;
+  putInt(r, QStringLiteral("KMIN"), prev.kmout);
+  put(r, QStringLiteral("OSTIN"), decimalValue(prev.remainder));
+  putInt(r, QStringLiteral("KM"), mileage(prev.kmout, header.kmout));
+  r.recomputeNorm = true;
+  return r;
+}
+
+std::optional<qint64> readWhole(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return 0;
+  bool ok = false;
+  const qint64 v = t.toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+std::optional<Decimal4> readDecimal(const QString& text) {
+  if (text.trimmed().isEmpty()) return Decimal4();
+  return Decimal4::parse(text);
+}
+
+}  // namespace headerrules

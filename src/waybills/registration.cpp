@@ -1,0 +1,19 @@
+#include "waybills/registration.h"
+
+#include "app/bsp.h"
+#include "app/commands.h"
+#include "app/datamodule.h"
+#include "waybills/journal.h"
+
+void registerWaybills() {
+  // The journal lists what the task parameters chose, so it is opened with the settings of the
+  // run that the menu item has just asked for.
+  commands::CommandRegistry::registerTarget(
+      QStringLiteral("PickWaybill"), [](const commands::CommandContext& c) {
+        c.dm.setUser(c.user);
+        TfmLsApl window(c.dm.context(), journal::filterFrom(c.bsp, c.user), c.parent);
+        // A list that could not be opened has told the person why.
+        window.Execute(0, c.rights, false);
+        return true;
+      });
+}

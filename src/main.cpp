@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "refs/demodata.h"
 #include "refs/registration.h"
+#include "waybills/registration.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -42,5 +43,6 @@ int main(int argc, char** argv) {
   setNames();
   registerDictionaries();
   registerVehicleBooks();
+  registerWaybills();
   return runProgram(QCoreApplication::arguments());
 }

@@ -1,3 +1,4 @@
+#include "framework/editrecord.h"
 #include "platform/dberror.h"
 #include "support/frameworkfixture.h"
 #include "waybills/headerdata.h"
@@ -660,6 +661,38 @@ TEST_F(LeaveRulesTest, RemaindersAreComparedWithTheFuelLines) {
 
   EXPECT_EQ(onRemainders("OSTIN", "2x", "0", "0", "0", lines).leave, LeaveResult::Restore);
   EXPECT_EQ(onRemainders("FACT", "0", "0", "0", "-0,01", lines).leave, LeaveResult::Restore);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeaderDbTest, HeaderReadFromTheRecordAndChangesStoredIntoIt) {
+  waybill(7, 5, "04.03.2024", 8, 30, 15700, "77");
+  sql("update AVROADLIST set OSTIN=12.3456, KMIN=15520, FUEL=3 where ROADLIST=7");
+  db::Query q(base_.db(), &base_.tr());
+  q.setSql(QStringLiteral("select * from AVROADLIST where ROADLIST=7"));
+  q.open();
+  EditRecord record;
+  for (const char* f : {"OSTIN", "OSTOUT", "LIT", "FACT", "NORM"})
+    record.setFixedPoint(QString::fromLatin1(f));
+  record.load(q);
+
+  const Header h = readHeader(record);
+  EXPECT_EQ(h.roadlist, 7);
+  EXPECT_EQ(h.snumber, QStringLiteral("77"));
+  EXPECT_EQ(h.car, 5);
+  EXPECT_EQ(h.datein, QDate(2024, 3, 4));
+  EXPECT_EQ(h.times, (DayTimes{8, 30, 0, 0}));
+  EXPECT_EQ(h.kmin, 15520);
+  EXPECT_EQ(h.ostin, dec("12.3456"));
+  EXPECT_EQ(h.ostout, Decimal4());
+
+  const RuleResult r = onOdometer("15600", "15700");
+  applyChanges(r, record);
+  EXPECT_TRUE(record.modified());
+  EXPECT_EQ(record.value("KMIN").toInt(), 15600);
+  EXPECT_EQ(record.value("KM").toInt(), 100);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,7 +111,6 @@ TfmLsApl::TfmLsApl(FrameworkContext& ctx, journal::Filter filter, QWidget* paren
   aPrnPrilPL =
       make(QStringLiteral("Печать приложения к путевым листам"), &TfmLsApl::aPrnPrilPLExecute);
   aPrintSel = make(QStringLiteral("Печатать по 2 на А4"), &TfmLsApl::aPrintSelExecute);
-  aPrint->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
 
   // On the tool bar before Help, as text: icons alone would not tell the three prints apart.
   QToolBar* bar = toolBar();

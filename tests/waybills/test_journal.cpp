@@ -393,14 +393,21 @@ TEST_F(JournalTest, AccountingDateMovesTheWaybillAndItsFuelLinesAtOnce) {
 }
 
 TEST_F(JournalTest, AccountingDateCancelledOrRefusedChangesNothing) {
+  run("update AVROADLIST set ACCDATE=NULL where ROADLIST=4");
   TfmLsApl w(dm_.context(), may());
   auto other = base_.connectAgain();
   db::Transaction tr(*other);
   whileOpen(w, [&] {
-    ASSERT_TRUE(w.grid()->locate("ROADLIST", 2));
-    answerAccountingDate(std::nullopt);
+    // A waybill not yet accounted is offered its departure date.
+    ASSERT_TRUE(w.grid()->locate("ROADLIST", 4));
+    QDate offered;
+    answerAccountingDate(std::nullopt, &offered);
     w.aCalc->trigger();
+    EXPECT_EQ(offered, kMay15);
     EXPECT_EQ(messages_.texts(), QStringList{QStringLiteral("Выбор не произведен")});
+    EXPECT_FALSE(w.currentValue("ACCDATE").isValid());
+
+    ASSERT_TRUE(w.grid()->locate("ROADLIST", 2));
 
     // Another workstation is changing the waybill's fuel line: neither row moves.
     db::Query q(*other, &tr);

@@ -7,10 +7,26 @@
 #include "platform/dberror.h"
 #include "platform/messages.h"
 
+#include <QList>
+
 #include <cstdio>
 #include <stdexcept>
 
+namespace {
+QList<TDM*>& liveDataModules() {
+  static QList<TDM*> modules;
+  return modules;
+}
+}  // namespace
+
+TDM* TDM::of(const FrameworkContext& ctx) {
+  for (TDM* dm : liveDataModules())
+    if (&dm->context_ == &ctx) return dm;
+  return nullptr;
+}
+
 TDM::TDM(const QString& iniPath, TBsp& bsp) : ini_(iniPath), bsp_(bsp) {
+  liveDataModules().append(this);
   DB.setDefaultTransaction(&IBTransaction);
   // A settings file without a period starts on the current month.
   const QDate today = QDate::currentDate();
@@ -20,6 +36,7 @@ TDM::TDM(const QString& iniPath, TBsp& bsp) : ini_(iniPath), bsp_(bsp) {
 }
 
 TDM::~TDM() {
+  liveDataModules().removeAll(this);
   try {
     ini_.writeDate(inikeys::kPeriod, inikeys::kDt1, bsp_.Dt1);
     ini_.writeDate(inikeys::kPeriod, inikeys::kDt2, bsp_.Dt2);

@@ -26,6 +26,9 @@ class TDM {
   IniFile& ini() { return ini_; }
   // What the list and edit windows need of the data module.
   FrameworkContext& context();
+  // The data module whose context() this is; null for a context made without one (tests).
+  // Windows that need the settings of the run reach them this way.
+  static TDM* of(const FrameworkContext& ctx);
   // The logged-in user, whom the windows opened through context() narrow their lists for.
   void setUser(const TUser& user);
   TBsp& bsp() { return bsp_; }

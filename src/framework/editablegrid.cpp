@@ -494,7 +494,7 @@ bool EditableGrid::postRow(int row) {
   try {
     ok = model_->post(row);
   } catch (const db::DbError& e) {
-    msg::error(QStringLiteral("Ошибка сохранения данных.\n") + e.message(),
+    msg::error(QStringLiteral("Ошибка сохранения данных.\n") + db::userMessage(e),
                QStringLiteral("Ошибка"));
   }
   posting_ = false;
@@ -541,8 +541,9 @@ bool EditableGrid::removeCurrentRow() {
   try {
     removed = model_->removeRowAt(row);
   } catch (const db::DbError& e) {
-    msg::error(QStringLiteral("Ошибка удаления записи. Удаление данных отменено.\n") + e.message(),
-               QStringLiteral("Ошибка"));
+    msg::error(
+        QStringLiteral("Ошибка удаления записи. Удаление данных отменено.\n") + db::userMessage(e),
+        QStringLiteral("Ошибка"));
   }
   posting_ = false;
   return removed;

@@ -193,6 +193,7 @@ int TfmAbstrEdRef::Execute(const TEdRefParams& params, int key) {
   lblName_->setText(params.NameLabel.isEmpty() ? QStringLiteral("Наименование :")
                                                : params.NameLabel);
   setWindowTitle(controller_.caption());
+  RecordOpened();
   showRecord();
   SetWithRights();
   return exec();
@@ -254,6 +255,8 @@ bool TfmAbstrEdRef::Save() {
   controller_.beforeSave = [this] { return BeforeSave(); };
   controller_.afterSave = [this](EditController&) { AfterSave(); };
   const auto result = controller_.save();
+  // The row changed elsewhere and was read again: the boxes show what is stored now.
+  if (result == EditController::SaveResult::Reloaded) showRecord();
   if (result == EditController::SaveResult::Saved) {
     showRecord();  // what the database keeps, as read back
     setWindowTitle(controller_.caption());
@@ -290,6 +293,7 @@ void TfmAbstrEdRef::done(int result) {
   }
   if (controller_.saved()) result = QDialog::Accepted;
   entered_ = nullptr;
+  controller_.close();
   TfmAbstrEdForm::done(result);
 }
 

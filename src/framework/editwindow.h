@@ -88,6 +88,9 @@ class TfmAbstrEdRef : public TfmAbstrEdForm, public RecordEditor {
   virtual bool BeforeSave();
   // After the row is written, before the commit, in the same transaction.
   virtual void AfterSave() {}
+  // The record has just been read (or found missing: a new one), before it is shown: editors
+  // put their defaults in here.
+  virtual void RecordOpened() {}
   virtual void SetWithRights();
   // Shows the record's values in every box.
   void showRecord();

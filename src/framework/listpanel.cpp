@@ -18,7 +18,10 @@ const QString kError = QStringLiteral("Ошибка");
 }  // namespace
 
 ListPanel::ListPanel(FrameworkContext& ctx, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), qryList_(ctx.db, &ctx.trList), qryFlt_(ctx.db, &ctx.trList) {
+    : QWidget(parent),
+      ctx_(ctx),
+      qryList_(ctx.db, &ctx.readTransaction()),
+      qryFlt_(ctx.db, &ctx.readTransaction()) {
   listModel_ = new QueryModel(qryList_, {}, this);
   fltModel_ = new QueryModel(qryFlt_, {}, this);
   grid_ = new QueryGrid(this);
@@ -81,10 +84,10 @@ void ListPanel::showUnfiltered() {
 bool ListPanel::reopenOn(const QVariant& key) {
   bool found = false;
   {
+    // Browsing reads committed data through the read-only transaction: reopening sees every
+    // change committed meanwhile, and nothing is held open while the list waits.
     FreezeGrid freeze(grid_);
     currentQuery().close();
-    if (ctx_.trList.inTransaction()) ctx_.trList.commit();
-    ctx_.trList.start();
     currentModel()->refresh();
     found = key.isValid() && grid_->locate(keyField, key);
     if (!found) grid_->first();
@@ -175,12 +178,16 @@ void ListPanel::remove() {
     del.param(deleteSql.isEmpty() ? QStringLiteral("ID") : keyField).setValue(key);
     del.exec();
     if (afterDelete) afterDelete(tr, key.toInt());
-  } catch (const db::DbError&) {
+    tr.commit();
+  } catch (const db::DbError& e) {
     try {
-      tr.rollbackRetaining();
+      tr.rollback();
     } catch (const db::DbError&) {
     }
-    msg::error(QStringLiteral("Ошибка удаления записи. Удаление данных отменено."), kError);
+    const QString why = db::classify(e) == db::ErrorKind::Other ? QString() : db::userMessage(e);
+    msg::error(QStringLiteral("Ошибка удаления записи. Удаление данных отменено.") +
+                   (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
+               kError);
     return;
   }
   try {

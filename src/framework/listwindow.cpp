@@ -59,7 +59,7 @@ TfmAbstrLsRef0::TfmAbstrLsRef0(FrameworkContext& ctx, ListSpec spec, QWidget* pa
                    parent),
       ctx_(ctx),
       spec_(std::move(spec)),
-      qryQuerySet_(ctx.db, &ctx.trList) {
+      qryQuerySet_(ctx.db, &ctx.readTransaction()) {
   setWindowTitle(spec_.caption);
   panel_ = new ListPanel(ctx, this);
   QueryGrid* grid = panel_->grid();
@@ -180,8 +180,9 @@ void TfmAbstrLsRef0::showOpenError(const db::DbError& e) {
 }
 
 void TfmAbstrLsRef0::showSearchError(const db::DbError& e) {
-  if (dynamic_cast<const db::EncodingError*>(&e)) {
-    msg::warning(e.message(), kWarning);
+  // What a person can act on (a character the code page cannot hold, a lock) is said so.
+  if (db::classify(e) != db::ErrorKind::Other) {
+    msg::warning(db::userMessage(e), kWarning);
     return;
   }
   showOpenError(e);

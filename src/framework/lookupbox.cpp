@@ -52,7 +52,7 @@ void LookupBox::setItems(QList<LookupItem> items, int select) {
 }
 
 void LookupBox::fill(int key) {
-  db::Query q(ctx_.db, &ctx_.shared);
+  db::Query q(ctx_.db, &ctx_.readTransaction());
   q.setSql(spec_.lookupSql);
   q.open();
   auto list = lookup::items(q, spec_.lookupKeyField, spec_.lookupNameField, key);
@@ -79,7 +79,7 @@ void LookupBox::take(int index) {
 
 bool LookupBox::search(const QString& typed) {
   const QString text = toCyrillicLayout(typed, kLayoutUpper);
-  db::Query q(ctx_.db, &ctx_.shared);
+  db::Query q(ctx_.db, &ctx_.readTransaction());
   q.setSql(lookup::searchSql(spec_.lookupTable, spec_.lookupKeyField, spec_.lookupNameField,
                              spec_.lookupCondition, spec_.lookupSearchField));
   q.param(listsql::searchParam()).setString(listsql::searchValue(text));

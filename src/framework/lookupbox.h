@@ -21,6 +21,8 @@ class LookupBox : public QWidget {
  public:
   LookupBox(FrameworkContext& ctx, const FieldSpec& spec, QWidget* parent = nullptr);
 
+  // The statement of the box's list, when a window replaces it (a restricted user's rows).
+  void setSourceSql(const QString& sql) { spec_.lookupSql = sql; }
   // Fills the entries from the box's list and selects the key.
   void fill(int key);
   int key() const;

@@ -81,7 +81,7 @@ void TfmLsRefInUse::DelActionExecute() {
   if ((Params().Rights & rights::kDelete) && key > 0) {
     QString refusal;
     try {
-      refusal = removalRefusal(ctx_.db, ctx_.trList, uses_, key);
+      refusal = removalRefusal(ctx_.db, ctx_.readTransaction(), uses_, key);
     } catch (const db::DbError& e) {
       msg::error(e.message(), QStringLiteral("Ошибка"));
       return;

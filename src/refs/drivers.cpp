@@ -52,8 +52,8 @@ void TfmLsAdriver::showCurrent() {
   QString other;
   if (key.isValid()) {
     try {
-      first = driverVehicle(ctx_.db, ctx_.trList, key.toInt(), true);
-      other = driverVehicle(ctx_.db, ctx_.trList, key.toInt(), false);
+      first = driverVehicle(ctx_.db, ctx_.readTransaction(), key.toInt(), true);
+      other = driverVehicle(ctx_.db, ctx_.readTransaction(), key.toInt(), false);
     } catch (const db::DbError& e) {
       msg::error(e.message(), QStringLiteral("Ошибка"));
     }

@@ -51,7 +51,7 @@ QString TfmLsAcarf::vehicleText() const {
 void TfmLsAcarf::Configure() {
   // The vehicle is shown afresh at each opening.
   try {
-    vehicle_->setText(titleText(vehiclerules::vehicleTitle(ctx_.db, ctx_.trList, car_)));
+    vehicle_->setText(titleText(vehiclerules::vehicleTitle(ctx_.db, ctx_.readTransaction(), car_)));
   } catch (const db::DbError& e) {
     vehicle_->clear();
     msg::error(e.message());

@@ -25,7 +25,7 @@ TfmLsDopNorm::TfmLsDopNorm(FrameworkContext& ctx, int car, QWidget* parent)
 void TfmLsDopNorm::Configure() {
   QString caption = spec().caption;
   try {
-    const auto title = vehiclerules::vehicleTitle(ctx_.db, ctx_.trList, car_);
+    const auto title = vehiclerules::vehicleTitle(ctx_.db, ctx_.readTransaction(), car_);
     caption += title.mark + QLatin1Char(' ') + title.stnumber;
   } catch (const db::DbError& e) {
     msg::error(e.message());
@@ -37,7 +37,7 @@ void TfmLsDopNorm::DelActionExecute() {
   const int key = currentKey();
   if (key > 0 && (delAction_->isEnabled())) {
     try {
-      if (normrules::additionalNormInUse(ctx_.db, ctx_.trList, key)) {
+      if (normrules::additionalNormInUse(ctx_.db, ctx_.readTransaction(), key)) {
         msg::warning(normrules::kNormInUse, QStringLiteral("Внимание"));
         return;
       }
@@ -78,7 +78,7 @@ QString TfmLsAWint::vehicleText() const {
 
 void TfmLsAWint::Configure() {
   try {
-    const auto title = vehiclerules::vehicleTitle(ctx_.db, ctx_.trList, car_);
+    const auto title = vehiclerules::vehicleTitle(ctx_.db, ctx_.readTransaction(), car_);
     vehicle_->setText((title.stnumber + QLatin1Char(' ') + title.mark).trimmed());
   } catch (const db::DbError& e) {
     vehicle_->clear();

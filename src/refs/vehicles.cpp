@@ -58,7 +58,7 @@ void TfmLsAcar::showCurrent() {
   }
   subdivision_->setText(currentValue(QStringLiteral("SUBDIVNAME")).toString().trimmed());
   try {
-    const auto drivers = vehiclerules::vehicleDrivers(ctx_.db, ctx_.trList, key);
+    const auto drivers = vehiclerules::vehicleDrivers(ctx_.db, ctx_.readTransaction(), key);
     firstDriver_->setText(drivers.first);
     otherDriver_->setText(drivers.other);
   } catch (const db::DbError& e) {

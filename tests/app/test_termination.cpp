@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,10 @@ TEST(Termination, EndingRollsBackOpenWorkAndClosesTheDatabase) {
   q.exec();
 
   testsupport::MessageRecorder messages;
-  endOnTerminate(dm);
+  // Inside the program's event loop, as the signal finds it: leaving that loop also ends the
+  // application's exit request, so the windows of later tests still run their own loops.
+  QTimer::singleShot(0, [&dm] { endOnTerminate(dm); });
+  EXPECT_EQ(QCoreApplication::exec(), kTerminatedExitCode);
   EXPECT_FALSE(dm.DB.connected());
   EXPECT_FALSE(dm.trList.inTransaction());
   msg::error("после конца");

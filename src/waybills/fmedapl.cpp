@@ -1,0 +1,564 @@
+#include "waybills/fmedapl.h"
+
+#include "framework/datefield.h"
+#include "framework/editorpages.h"
+#include "framework/fieldbinding.h"
+#include "framework/listpanel.h"
+#include "framework/lookupbox.h"
+#include "framework/pickers.h"
+#include "framework/querymodel.h"
+#include "platform/database.h"
+#include "platform/dberror.h"
+#include "platform/messages.h"
+#include "platform/query.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+TfmEdApl::NormCalculator& normCalculator() {
+  static TfmEdApl::NormCalculator calculator;
+  return calculator;
+}
+
+// A box for a whole number or a quantity, as wide as the characters it holds.
+QLineEdit* numberBox(QWidget* parent, int chars) {
+  auto* e = new QLineEdit(parent);
+  e->setAlignment(Qt::AlignRight);
+  e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 14);
+  return e;
+}
+
+QLabel* unit(const QString& text) {
+  auto* l = new QLabel(text);
+  l->setContentsMargins(2, 0, 8, 0);
+  return l;
+}
+
+FieldSpec integerField(const QString& field) {
+  return FieldSpec::of(FieldSpec::Integer, field, {});
+}
+
+FieldSpec quantityField(const QString& field) {
+  FieldSpec f = FieldSpec::of(FieldSpec::Number, field, {});
+  f.fixedPoint = true;
+  return f;
+}
+
+FieldSpec lookupSpec(const QString& field, const QString& sql, const QString& keyField,
+                     const QString& nameField, const QString& table, const QString& condition,
+                     const QString& picker) {
+  FieldSpec f = FieldSpec::of(FieldSpec::Lookup, field, {});
+  f.lookupSql = sql;
+  f.lookupKeyField = keyField;
+  f.lookupNameField = nameField;
+  f.lookupTable = table;
+  f.lookupCondition = condition;
+  f.picker = picker;
+  return f;
+}
+
+}  // namespace
+
+void TfmEdApl::setNormCalculator(NormCalculator calculator) {
+  normCalculator() = std::move(calculator);
+}
+
+void TfmEdApl::recomputeNorm(bool fillFact) {
+  if (normCalculator()) normCalculator()(ctx_, controller().record(), fillFact);
+  refreshFields();
+}
+
+TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
+    : TfmAbstrEdRef(ctx, QStringLiteral("fmEdApl"), parent) {
+  nameLabel()->hide();
+  nameEdit()->hide();
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("pcMain"));
+  body()->insertWidget(0, tabs_, 1);
+
+  aKm_ = new QAction(QStringLiteral("Обновить спидометр"), this);
+  aKm_->setObjectName(QStringLiteral("aKm"));
+  aKm_->setShortcut(Qt::Key_F5);
+  connect(aKm_, &QAction::triggered, this, [this] { updateOdometer(); });
+  auto listAction = [this](const QString& text, const QKeySequence& key, QStyle::StandardPixmap p) {
+    auto* a = new QAction(style()->standardIcon(p), text, this);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    return a;
+  };
+  addAction_ = listAction(QStringLiteral("Добавить"), Qt::Key_Insert, QStyle::SP_FileIcon);
+  editAction_ = listAction(QStringLiteral("Изменить"), QKeySequence(Qt::SHIFT | Qt::Key_Return),
+                           QStyle::SP_FileDialogDetailedView);
+  delAction_ = listAction(QStringLiteral("Удалить"), Qt::Key_Delete, QStyle::SP_TrashIcon);
+  ostinAction_ = new QAction(QStringLiteral("Ост. нач"), this);
+  ostinAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
+  ostoutAction_ = new QAction(QStringLiteral("Ост. кон"), this);
+  ostoutAction_->setShortcut(Qt::Key_F2);
+  prnAction_ = new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                           QStringLiteral("Печать"), this);
+  prnPrilAction_ = new QAction(QStringLiteral("Печать приложения к путевым листам"), this);
+  for (QAction* a : {aKm_, addAction_, editAction_, delAction_, ostinAction_, ostoutAction_,
+                     prnAction_, prnPrilAction_})
+    addAction(a);
+  const auto notYet = [](const QString& what) {
+    msg::info(what + QStringLiteral(" пока недоступна в этой версии программы."),
+              QStringLiteral("Сообщение"));
+  };
+  connect(prnAction_, &QAction::triggered, this, [this, notYet] {
+    // A pending change is saved first; a refused save prints nothing.
+    if (postAction()->isEnabled() && !Save()) return;
+    notYet(QStringLiteral("Печать путевого листа"));
+  });
+  connect(prnPrilAction_, &QAction::triggered, this, [this, notYet] {
+    if (controller().record().isNew()) return;
+    notYet(QStringLiteral("Печать приложения к путевым листам"));
+  });
+  connect(ostinAction_, &QAction::triggered, this,
+          [notYet] { notYet(QStringLiteral("Поиск остатков на начало")); });
+  connect(ostoutAction_, &QAction::triggered, this,
+          [notYet] { notYet(QStringLiteral("Поиск остатков на конец")); });
+
+  QToolBar* bar = toolBar();
+  QAction* help = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->text() == QStringLiteral("Помощь")) help = a;
+  for (QAction* a : {aKm_, addAction_, editAction_, delAction_, ostinAction_, ostoutAction_,
+                     prnAction_, prnPrilAction_})
+    bar->insertAction(help, a);
+  if (QMenu* edit = menuBar()->actions().value(0) ? menuBar()->actions().value(0)->menu() : nullptr)
+    edit->addActions({aKm_, addAction_, editAction_, delAction_, prnAction_, prnPrilAction_});
+
+  auto* face = new QWidget;
+  buildFace(face);
+  pages_ = new EditorPages(tabs_, this);
+  pages_->addFace(face, QStringLiteral("Лицевая сторона"), {postAction(), cancelAction(), aKm_});
+  buildLineTabs();
+  pages_->setListActions(addAction_, editAction_, delAction_);
+  setPages(pages_);
+  installRules();
+  connect(pages_, &EditorPages::pageChanged, this, [this](int current, int previous) {
+    // The fuel tab left: what the buttons asked of it is done.
+    if (previous >= 0 && tabs_->tabText(previous) == QStringLiteral("Заправки")) linesWin_ = false;
+    if (current >= 0 && tabs_->tabText(current) == QStringLiteral("Обратная сторона"))
+      ridesChanged_ = false;
+    const QString title = tabs_->tabText(current);
+    ostinAction_->setVisible(title == QStringLiteral("Заправки"));
+    ostoutAction_->setVisible(title == QStringLiteral("Заправки"));
+    if (ListPanel* list = pages_->currentList()) {
+      try {
+        list->reopenOn(QVariant());
+      } catch (const db::DbError& e) {
+        msg::error(e.message(), QStringLiteral("Ошибка"));
+      }
+    }
+  });
+  ostinAction_->setVisible(false);
+  ostoutAction_->setVisible(false);
+  resize(980, 640);
+}
+
+TfmEdApl::~TfmEdApl() = default;
+
+void TfmEdApl::BindNameField(const TEdRefParams& params) {
+  // The number is a box of the face; the name box of the base stays hidden.
+  TEdRefParams none = params;
+  none.NameField.clear();
+  TfmAbstrEdRef::BindNameField(none);
+}
+
+void TfmEdApl::buildFace(QWidget* face) {
+  auto* grid = new QGridLayout(face);
+  grid->setHorizontalSpacing(10);
+
+  // The number and the dates.
+  auto* head = new QGridLayout;
+  auto* number = new QLineEdit(face);
+  number->setObjectName(QStringLiteral("dbeSNUMBER"));
+  number->setMaxLength(10);
+  number->setFixedWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 14);
+  bindWidget(FieldSpec::text(QStringLiteral("SNUMBER"), {}), number);
+  auto* datein = new DateField(face);
+  bindWidget(FieldSpec::of(FieldSpec::Date, QStringLiteral("DATEIN"), {}), datein);
+  auto* dateout = new DateField(face);
+  bindWidget(FieldSpec::of(FieldSpec::Date, QStringLiteral("DATEOUT"), {}), dateout);
+  head->addWidget(new QLabel(QStringLiteral("Номер путевого листа :")), 0, 0);
+  head->addWidget(number, 0, 1);
+  head->addWidget(new QLabel(QStringLiteral("Дата выезда :")), 0, 2);
+  head->addWidget(datein, 0, 3);
+  head->addWidget(new QLabel(QStringLiteral("Дата возвр. :")), 0, 4);
+  head->addWidget(dateout, 0, 5);
+  head->setColumnStretch(6, 1);
+  grid->addLayout(head, 0, 0, 1, 2);
+
+  // Driver, vehicle, trailer and the second driver.
+  auto* crew = new QGroupBox(face);
+  auto* cg = new QGridLayout(crew);
+  const auto addLookup = [&](QGridLayout* g, int row, const QString& caption,
+                             const FieldSpec& spec) {
+    FieldBinding* b = bindWidget(spec, new LookupBox(ctx_, spec, face));
+    g->addWidget(new QLabel(caption), row, 0);
+    g->addWidget(b->widget(), row, 1);
+    return static_cast<LookupBox*>(b->widget());
+  };
+  addLookup(cg, 0, QStringLiteral("Водитель :"),
+            lookupSpec(QStringLiteral("DRIVER"), QString(), QStringLiteral("DRIVER"),
+                       QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"),
+                       QStringLiteral("DISMISS=0"), QStringLiteral("PickDriver")));
+  addLookup(cg, 1, QStringLiteral("Машина :"),
+            lookupSpec(QStringLiteral("CAR"), QString(), QStringLiteral("CAR"),
+                       QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
+                       QStringLiteral("DISMISS=0"), QStringLiteral("PickVehicle")));
+  carMark_ = new QLabel(face);
+  carMark_->setObjectName(QStringLiteral("lblMark"));
+  cg->addWidget(carMark_, 1, 2);
+  addLookup(cg, 2, QStringLiteral("Прицеп :"),
+            lookupSpec(QStringLiteral("TRAILER"), QString(), QStringLiteral("CAR"),
+                       QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
+                       QStringLiteral("DISMISS=0"), QStringLiteral("PickVehicle")));
+  trailerMark_ = new QLabel(face);
+  trailerMark_->setObjectName(QStringLiteral("lblTrailerMark"));
+  cg->addWidget(trailerMark_, 2, 2);
+  addLookup(cg, 3, QStringLiteral("2-й водитель :"),
+            lookupSpec(QStringLiteral("DRIVER2"), QString(), QStringLiteral("DRIVER"),
+                       QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"),
+                       QStringLiteral("DISMISS=0"), QStringLiteral("PickDriver")));
+  cg->setColumnStretch(2, 1);
+  grid->addWidget(crew, 1, 0);
+
+  // Times.
+  auto* times = new QGroupBox(face);
+  auto* tg = new QGridLayout(times);
+  const auto bindNumber = [&](const FieldSpec& spec, int chars) {
+    QLineEdit* e = numberBox(face, chars);
+    bindWidget(spec, e);
+    return e;
+  };
+  const auto hoursRow = [&](int row, const QString& caption, const QString& h, const QString& m) {
+    tg->addWidget(new QLabel(caption), row, 0);
+    auto* line = new QHBoxLayout;
+    line->addWidget(bindNumber(integerField(h), 3));
+    line->addWidget(unit(QStringLiteral("ч")));
+    line->addWidget(bindNumber(integerField(m), 3));
+    line->addWidget(unit(QStringLiteral("мин")));
+    line->addStretch(1);
+    tg->addLayout(line, row, 1);
+    return line;
+  };
+  hoursRow(0, QStringLiteral("Выезд :"), QStringLiteral("HIN"), QStringLiteral("MINUTIN"));
+  hoursRow(1, QStringLiteral("Возвр. :"), QStringLiteral("HOUT"), QStringLiteral("MOUT"));
+  tg->addWidget(new QLabel(QStringLiteral("Отраб. :")), 2, 0);
+  auto* worked = new QHBoxLayout;
+  FieldSpec km = integerField(QStringLiteral("KM"));
+  km.readOnly = true;
+  worked->addWidget(bindNumber(km, 6));
+  worked->addWidget(unit(QStringLiteral("км")));
+  FieldSpec days = integerField(QStringLiteral("DAYS"));
+  days.readOnly = true;
+  worked->addWidget(bindNumber(days, 3));
+  worked->addWidget(unit(QStringLiteral("дней")));
+  worked->addWidget(bindNumber(integerField(QStringLiteral("HOURS")), 3));
+  worked->addWidget(unit(QStringLiteral("ч")));
+  worked->addWidget(bindNumber(integerField(QStringLiteral("MINUTES")), 3));
+  worked->addWidget(unit(QStringLiteral("мин")));
+  auto* workedHours = new QLabel(face);
+  workedHours->setObjectName(QStringLiteral("lblHours"));
+  bindWidget(FieldSpec::computed(QStringLiteral("HOURS_DEC"),
+                                 [](const EditRecord& r) {
+                                   const int h = r.value(QStringLiteral("HOURS")).toInt();
+                                   const int m = r.value(QStringLiteral("MINUTES")).toInt();
+                                   return QString::number(h + std::round(m * 100.0 / 60) / 100, 'f',
+                                                          2)
+                                       .replace(QLatin1Char('.'), QLatin1Char(','));
+                                 }),
+             workedHours);
+  worked->addWidget(workedHours);
+  worked->addWidget(unit(QStringLiteral("дчс")));
+  worked->addStretch(1);
+  tg->addLayout(worked, 2, 1);
+  QHBoxLayout* night =
+      hoursRow(3, QStringLiteral("Ночные :"), QStringLiteral("NHOURS"), QStringLiteral("NMIN"));
+  auto* nightHours = new QLabel(face);
+  nightHours->setObjectName(QStringLiteral("lblNightHours"));
+  bindWidget(FieldSpec::computed(QStringLiteral("NHOURS_DEC"),
+                                 [](const EditRecord& r) {
+                                   const int h = r.value(QStringLiteral("NHOURS")).toInt();
+                                   const int m = r.value(QStringLiteral("NMIN")).toInt();
+                                   return QString::number(h + std::round(m * 100.0 / 60) / 100, 'f',
+                                                          2)
+                                       .replace(QLatin1Char('.'), QLatin1Char(','));
+                                 }),
+             nightHours);
+  night->insertWidget(night->count() - 1, nightHours);
+  night->insertWidget(night->count() - 1, unit(QStringLiteral("дчс")));
+  hoursRow(4, QStringLiteral("Рем :"), QStringLiteral("HREP"), QStringLiteral("MREP"));
+  hoursRow(5, QStringLiteral("Погр/разгр :"), QStringLiteral("HSHIP"), QStringLiteral("MSHIP"));
+  grid->addWidget(times, 1, 1);
+
+  // Odometer and fuel.
+  auto* fuel = new QGroupBox(face);
+  auto* fg = new QGridLayout(fuel);
+  fg->addWidget(new QLabel(QStringLiteral("Спидометр :   выезд")), 0, 0);
+  auto* odo = new QHBoxLayout;
+  odo->addWidget(bindNumber(integerField(QStringLiteral("KMIN")), 8));
+  odo->addWidget(unit(QStringLiteral("возвр.")));
+  odo->addWidget(bindNumber(integerField(QStringLiteral("KMOUT")), 8));
+  odo->addStretch(1);
+  fg->addLayout(odo, 0, 1);
+  const auto button = [&](const QString& name, const QString& text) {
+    auto* b = new QPushButton(text, face);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QPushButton::clicked, this, [this, name] { press(name); });
+    buttons_.insert(name, b);
+    return b;
+  };
+  const auto fuelRow = [&](int row, const QString& caption, const QString& field,
+                           QPushButton* extra) {
+    fg->addWidget(new QLabel(caption), row, 0);
+    auto* line = new QHBoxLayout;
+    line->addWidget(bindNumber(quantityField(field), 10));
+    line->addWidget(unit(QStringLiteral("л")));
+    if (extra) line->addWidget(extra);
+    line->addStretch(1);
+    fg->addLayout(line, row, 1);
+  };
+  fuelRow(1, QStringLiteral("Ост при выезде :"), QStringLiteral("OSTIN"), nullptr);
+  fuelRow(2, QStringLiteral("Ост при возвр :"), QStringLiteral("OSTOUT"), nullptr);
+  fuelRow(3, QStringLiteral("Запр/закупл :"), QStringLiteral("LIT"),
+          button(QStringLiteral("btnGsm"), QStringLiteral("заправ.")));
+  auto* spend = new QLabel(QStringLiteral("РАСХОД ГСМ :"));
+  QFont bold = spend->font();
+  bold.setBold(true);
+  spend->setFont(bold);
+  fg->addWidget(spend, 4, 0, 1, 2);
+  fuelRow(5, QStringLiteral("1) Фактически :"), QStringLiteral("FACT"),
+          button(QStringLiteral("btnSpis"), QStringLiteral("Списание ГСМ")));
+  fuelRow(6, QStringLiteral("2) По норме :"), QStringLiteral("NORM"),
+          button(QStringLiteral("btnDopNorm"), QStringLiteral("Ввод часов доп. норм")));
+  grid->addWidget(fuel, 2, 0);
+
+  // The work, the fuel kind, the client and the route; the request.
+  auto* work = new QGroupBox(face);
+  auto* wg = new QGridLayout(work);
+  addLookup(wg, 0, QStringLiteral("Вид работы :"),
+            lookupSpec(QStringLiteral("WORKTYPE"),
+                       QStringLiteral("select  *  from AVKINDWORK order by WORKTYPE"),
+                       QStringLiteral("WORKTYPE"), QStringLiteral("NAME"),
+                       QStringLiteral("AVKINDWORK"), QString(), QStringLiteral("PickWorkKind")));
+  addLookup(wg, 1, QStringLiteral("Вид топлива :"),
+            lookupSpec(QStringLiteral("FUEL"), QStringLiteral("select * from AVFUEL order by FUEL"),
+                       QStringLiteral("FUEL"), QStringLiteral("NAME"), QStringLiteral("AVFUEL"),
+                       QString(), QStringLiteral("PickFuel")));
+  wg->addWidget(button(QStringLiteral("btnNorms"), QStringLiteral("Нормы расхода ГСМ")), 1, 2);
+  addLookup(
+      wg, 2, QStringLiteral("Заказчик:"),
+      lookupSpec(QStringLiteral("CLIENT"),
+                 QStringLiteral("select CLIENT,DISMISS,NAME from AVCLIENT where DISMISS=0 order "
+                                "by CLIENT"),
+                 QStringLiteral("CLIENT"), QStringLiteral("NAME"), QStringLiteral("AVCLIENT"),
+                 QStringLiteral("DISMISS=0"), QStringLiteral("PickClient")));
+  addLookup(wg, 3, QStringLiteral("Маршрут:"),
+            lookupSpec(QStringLiteral("ROUTE"), QStringLiteral("select * from AVROUTE"),
+                       QStringLiteral("ROUTE"), QStringLiteral("NAME"), QStringLiteral("AVROUTE"),
+                       QString(), QStringLiteral("PickRoute")));
+  wg->addWidget(new QLabel(QStringLiteral("Режим работы :")), 4, 0);
+  FieldSpec mode = FieldSpec::of(FieldSpec::Choice, QStringLiteral("REJIM"), {});
+  mode.choices = {{0, QStringLiteral("Нет данных")},
+                  {1, QStringLiteral("Будни")},
+                  {2, QStringLiteral("Смена")}};
+  auto* modeBox = new QComboBox(face);
+  modeBox->setObjectName(QStringLiteral("dbeREJIM"));
+  bindWidget(mode, modeBox);
+  wg->addWidget(modeBox, 4, 1);
+  wg->addWidget(new QLabel(QStringLiteral("Номер заявки:")), 5, 0);
+  auto* request = new QLineEdit(face);
+  request->setMaxLength(20);
+  bindWidget(FieldSpec::text(QStringLiteral("NUMREQ"), {}), request);
+  auto* reqLine = new QHBoxLayout;
+  reqLine->addWidget(request);
+  reqLine->addWidget(unit(QStringLiteral("Дата заявки:")));
+  auto* dtreq = new DateField(face);
+  bindWidget(FieldSpec::of(FieldSpec::Date, QStringLiteral("DTREQ"), {}), dtreq);
+  reqLine->addWidget(dtreq);
+  wg->addLayout(reqLine, 5, 1, 1, 2);
+  wg->setColumnStretch(1, 1);
+  grid->addWidget(work, 2, 1);
+
+  // Counters, the day off and the other switches, the accounting date.
+  auto* counters = new QGroupBox(face);
+  auto* kg = new QGridLayout(counters);
+  const auto counterRow = [&](int row, int col, const QString& caption, const FieldSpec& spec,
+                              const QString& unitText) {
+    kg->addWidget(new QLabel(caption), row, col);
+    auto* line = new QHBoxLayout;
+    line->addWidget(bindNumber(spec, 8));
+    if (!unitText.isEmpty()) line->addWidget(unit(unitText));
+    line->addStretch(1);
+    kg->addLayout(line, row, col + 1);
+  };
+  counterRow(0, 0, QStringLiteral("Тоннокм:"), quantityField(QStringLiteral("TNKM")),
+             QStringLiteral("тнкм."));
+  counterRow(1, 0, QStringLiteral("Моточс :"), quantityField(QStringLiteral("MOTOH")),
+             QStringLiteral("мч."));
+  counterRow(2, 0, QStringLiteral("Кол-во перевалов :"), integerField(QStringLiteral("PASSNUM")),
+             {});
+  counterRow(0, 2, QStringLiteral("Часов разогр. двиг :"), quantityField(QStringLiteral("WARM")),
+             {});
+  counterRow(1, 2, QStringLiteral("Кол-во подьемов кузова :"), integerField(QStringLiteral("KZ")),
+             {});
+  counterRow(2, 2, QStringLiteral("Часов с насосом :"), quantityField(QStringLiteral("POMPNUM")),
+             {});
+  auto* checks = new QHBoxLayout;
+  const QList<QPair<QString, QString>> switches = {
+      {QStringLiteral("HOLI"), QStringLiteral("Вых.(пр.)")},
+      {QStringLiteral("SAIL"), QStringLiteral("Обкатка двиг.")},
+      {QStringLiteral("CMD"), QStringLiteral("Командировка")},
+      {QStringLiteral("BUKS"), QStringLiteral("Буксировка")}};
+  for (const auto& [field, caption] : switches) {
+    auto* c = new QCheckBox(caption, face);
+    bindWidget(FieldSpec::of(FieldSpec::Check, field, {}), c);
+    checks->addWidget(c);
+  }
+  checks->addStretch(1);
+  checks->addWidget(new QLabel(QStringLiteral("Дата отношения :")));
+  auto* accdate = new DateField(face);
+  bindWidget(FieldSpec::of(FieldSpec::Date, QStringLiteral("ACCDATE"), {}), accdate);
+  checks->addWidget(accdate);
+  kg->addLayout(checks, 3, 0, 1, 4);
+  grid->addWidget(counters, 3, 0);
+
+  // The norm: the vehicle's base norm, the hidden winter and town switches, the route parts.
+  auto* norm = new QGroupBox(QStringLiteral("Расчет норм ГСМ"), face);
+  auto* ng = new QGridLayout(norm);
+  ng->addWidget(new QLabel(QStringLiteral("Норма расхода ГСМ")), 0, 0);
+  baseNorm_ = new QLabel(face);
+  baseNorm_->setObjectName(QStringLiteral("lblBaseNorm"));
+  ng->addWidget(baseNorm_, 0, 1);
+  ng->addWidget(new QLabel(QStringLiteral("л/100 км")), 0, 2);
+  FieldSpec winterPercent = FieldSpec::of(FieldSpec::Number, QStringLiteral("PRWINTER"), {});
+  QLineEdit* prwinter = numberBox(face, 5);
+  prwinter->setObjectName(QStringLiteral("dbePRWINTER"));
+  bindWidget(winterPercent, prwinter)->widget()->hide();
+  for (const auto& [field, caption] : QList<QPair<QString, QString>>{
+           {QStringLiteral("WINTER"), QStringLiteral("Зима")},
+           {QStringLiteral("COUNTRY"), QStringLiteral("За городом")},
+           {QStringLiteral("STOP"), QStringLiteral("Частые остановки в городе")}}) {
+    auto* c = new QCheckBox(caption, face);
+    bindWidget(FieldSpec::of(FieldSpec::Check, field, {}), c);
+    c->hide();  // kept in the record; the face has no place for them
+  }
+  ng->addWidget(button(QStringLiteral("btnParts"), QStringLiteral("участки пути")), 1, 0, 1, 3);
+  ng->setColumnStretch(3, 1);
+  grid->addWidget(norm, 3, 1);
+  grid->setRowStretch(4, 1);
+}
+
+void TfmEdApl::buildLineTabs() {
+  struct Lines {
+    QString caption;
+    QString table;
+    QString key;
+    QStringList sql;
+    QList<QueryColumn> columns;
+  };
+  const QList<Lines> all = {
+      {QStringLiteral("Обратная сторона"),
+       QStringLiteral("AVRIDES"),
+       QStringLiteral("RIDES"),
+       {QStringLiteral("select r.*, w.NAME as WORKNAME from AVRIDES r"),
+        QStringLiteral("left join AVKINDWORK w on w.WORKTYPE = r.WORKTYPE"),
+        QStringLiteral("where r.ROADLIST = :ROADLIST"),
+        QStringLiteral("order by r.DATEIN, r.HIN, r.MINUTIN, r.RIDES")},
+       {{QStringLiteral("WORKNAME"), QStringLiteral("Вид работы"), 20, {}},
+        {QStringLiteral("DATEIN"), QStringLiteral("Дата выезда"), 10, DisplayFormat::date()},
+        {QStringLiteral("KMIN"), QStringLiteral("Спидометр выезд"), 8, {}},
+        {QStringLiteral("KMOUT"), QStringLiteral("Спидометр возвр."), 8, {}},
+        {QStringLiteral("KM"), QStringLiteral("Пробег"), 6, {}},
+        {QStringLiteral("TONN"), QStringLiteral("Тонн"), 6, DisplayFormat::number(2)},
+        {QStringLiteral("NORM"), QStringLiteral("Норма"), 8, DisplayFormat::number(2)}}},
+      {QStringLiteral("Услуги клиентам"),
+       QStringLiteral("AVRIDESCLI"),
+       QStringLiteral("RIDESCLI"),
+       {QStringLiteral("select r.*, c.NAME as CLIENTNAME from AVRIDESCLI r"),
+        QStringLiteral("left join AVCLIENT c on c.CLIENT = r.CLIENT"),
+        QStringLiteral("where r.ROADLIST = :ROADLIST"),
+        QStringLiteral("order by r.DATEIN, r.HIN, r.MINUTIN, r.RIDESCLI")},
+       {{QStringLiteral("CLIENTNAME"), QStringLiteral("Заказчик"), 24, {}},
+        {QStringLiteral("DATEIN"), QStringLiteral("Дата выезда"), 10, DisplayFormat::date()},
+        {QStringLiteral("KM"), QStringLiteral("Пробег"), 6, {}},
+        {QStringLiteral("HOURS"), QStringLiteral("Часы"), 5, {}},
+        {QStringLiteral("MINUTES"), QStringLiteral("Мин"), 5, {}}}},
+      {QStringLiteral("Заправки"),
+       QStringLiteral("AVGSM"),
+       QStringLiteral("GSM"),
+       {QStringLiteral("select g.*, f.NAME as FUELNAME from AVGSM g"),
+        QStringLiteral("left join AVFUEL f on f.FUEL = g.FUEL"),
+        QStringLiteral("where g.ROADLIST = :ROADLIST"), QStringLiteral("order by g.TYP, g.GSM")},
+       {{QStringLiteral("FUELNAME"), QStringLiteral("Топливо"), 16, {}},
+        {QStringLiteral("TYP"), QStringLiteral("Вид"), 4, {}},
+        {QStringLiteral("VDATE"), QStringLiteral("Дата"), 10, DisplayFormat::date()},
+        {QStringLiteral("LIT"), QStringLiteral("Литры"), 10, DisplayFormat::number(2)}}},
+      {QStringLiteral("Объекты"),
+       QStringLiteral("AVOBJPL"),
+       QStringLiteral("OBJPL"),
+       {QStringLiteral("select o.*, b.NAME as OBJNAME from AVOBJPL o"),
+        QStringLiteral("left join AVOBJ b on b.AVOBJ = o.OBJ"),
+        QStringLiteral("where o.ROADLIST = :ROADLIST"), QStringLiteral("order by o.OBJPL")},
+       {{QStringLiteral("OBJNAME"), QStringLiteral("Объект"), 30, {}},
+        {QStringLiteral("KM"), QStringLiteral("Км"), 8, DisplayFormat::number(2)},
+        {QStringLiteral("NORM"), QStringLiteral("Норма"), 8, DisplayFormat::number(2)}}},
+  };
+  for (const Lines& l : all) {
+    auto* list = new ListPanel(ctx_, nullptr);
+    list->setObjectName(QStringLiteral("ls") + l.table);
+    list->keyField = l.key;
+    list->tableName = l.table;
+    list->rights = rights::kAll;
+    list->askOkCancel = true;
+    list->tellDeclined = l.table != QStringLiteral("AVOBJPL");
+    list->setColumns(l.columns);
+    list->listQuery().sql() = l.sql;
+    lineLists_ << list;
+    pages_->addLines(list, l.caption, {addAction_, editAction_, delAction_}, list);
+  }
+  // The fuel tab adds the remainder searches.
+  pages_->addLines(buildPrintOptions(), QStringLiteral("Настройки печати"), {});
+}
+
+QWidget* TfmEdApl::buildPrintOptions() {
+  auto* page = new QWidget;
+  auto* box = new QGroupBox(QStringLiteral("Печатать следующие данные"), page);
+  printIn_ = new QCheckBox(QStringLiteral("Время выезда"), box);
+  printOut_ = new QCheckBox(QStringLiteral("Время возвращения"), box);
+  auto* bl = new QVBoxLayout(box);
+  bl->addWidget(printIn_);
+  bl->addWidget(printOut_);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(box);
+  layout->addStretch(1);
+  for (QCheckBox* c : {printIn_, printOut_}) {
+    connect(c, &QCheckBox::clicked, this, [this] {
+      // A changed option is a change of the waybill: it is stored with the record.
+      printOptionsChanged_ = true;
+      linesWin_ = true;
+      SetWithRights();
+    });
+  }
+  return page;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "framework/editwindow.h"
+#include "waybills/headerrules.h"
+
+#include <optional>
+
+#include <QHash>
+
+namespace db {
+class Transaction;
+}
+
+class DateField;
+class EditorPages;
+class ListPanel;
+class LookupBox;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+// The edit window of one waybill: the header laid out by hand on the face tab, the lines that
+// hang on the waybill on the other tabs (shown only while the waybill is saved and unchanged),
+// the two steps of a new waybill, and the rules each header field applies when it is left.
+class TfmEdApl : public TfmAbstrEdRef {
+  Q_OBJECT
+ public:
+  explicit TfmEdApl(FrameworkContext& ctx, QWidget* parent = nullptr);
+  ~TfmEdApl() override;
+
+  int Execute(const TEdRefParams& params, int key) override;
+
+  // The two steps of a new waybill: the number accepted, then the header complete.
+  bool numberAccepted() const { return numberAccepted_; }
+  bool headerComplete() const { return headerComplete_; }
+  bool linesWin() const { return linesWin_; }
+
+  QTabWidget* tabs() const { return tabs_; }
+  EditorPages* editorPages() const { return pages_; }
+  QWidget* control(const QString& field) const { return fieldWidget(field); }
+  QCheckBox* printDeparture() const { return printIn_; }
+  QCheckBox* printReturn() const { return printOut_; }
+  QAction* kmAction() const { return aKm_; }
+
+  // Runs the work of a face button or action by its name, as a click does (for the keyboard
+  // and for tests): "aKm", "btnGsm", "btnNorms", "btnParts", "btnDopNorm", "btnSpis".
+  void press(const QString& name);
+
+  // The normative consumption of the waybill is worked out by the norm calculation, given to
+  // the editor at start; without one the header keeps the norm as typed.
+  using NormCalculator =
+      std::function<void(FrameworkContext& ctx, EditRecord& record, bool fillFact)>;
+  static void setNormCalculator(NormCalculator calculator);
+  // The settings the header rules read (working date, night, winter, the task parameters'
+  // driver and vehicle); by default those of the run.
+  void setHeaderSettings(const headerrules::HeaderSettings& settings) { settings_ = settings; }
+
+ protected:
+  void RecordOpened() override;
+  bool BeforeSave() override;
+  void AfterSave() override;
+  void SetWithRights() override;
+  void BindNameField(const TEdRefParams& params) override;
+
+ private:
+  void buildFace(QWidget* face);
+  void buildLineTabs();
+  QWidget* buildPrintOptions();
+  void configureLookups();
+  void installRules();
+  void showDecimalHours();
+  void showMarks();
+  void enableForSteps();
+  // After a number, date, driver or vehicle is left: the second step when the header is
+  // complete.
+  void checkHeaderComplete();
+  void applyNewDefaults();
+  void recomputeNorm(bool fillFact = true);
+  void readPrintOptions(int roadlist);
+  void writePrintOptions(db::Transaction& tr);
+  void updateOdometer();
+  headerrules::HeaderSettings settings() const;
+  // Stores what a rule decided and shows it; the leave result for the field.
+  LeaveResult apply(const headerrules::RuleResult& result);
+  // Until the header is complete, the four fields of the first steps keep the focus from
+  // going to a control that is not a tab stop.
+  LeaveResult stepGuard(const LeaveEvent& e, LeaveResult result);
+
+  QTabWidget* tabs_ = nullptr;
+  EditorPages* pages_ = nullptr;
+  QHash<QString, QPushButton*> buttons_;
+  QLabel* carMark_ = nullptr;
+  QLabel* trailerMark_ = nullptr;
+  QLabel* baseNorm_ = nullptr;
+  QCheckBox* printIn_ = nullptr;
+  QCheckBox* printOut_ = nullptr;
+  QAction* aKm_ = nullptr;
+  QAction* addAction_ = nullptr;
+  QAction* editAction_ = nullptr;
+  QAction* delAction_ = nullptr;
+  QAction* ostinAction_ = nullptr;
+  QAction* ostoutAction_ = nullptr;
+  QAction* prnAction_ = nullptr;
+  QAction* prnPrilAction_ = nullptr;
+  QList<ListPanel*> lineLists_;
+
+  bool numberAccepted_ = false;
+  bool headerComplete_ = false;
+  bool linesWin_ = false;
+  bool ridesChanged_ = false;
+  bool printOptionsChanged_ = false;
+  std::optional<headerrules::HeaderSettings> settings_;
+};

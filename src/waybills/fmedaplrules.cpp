@@ -1,0 +1,563 @@
+// The waybill editor's behaviour: opening, the two steps of a new waybill, the leave rules of
+// the header (worked out in headerrules, stored here), saving and the face buttons.
+
+#include "app/bsp.h"
+#include "app/datamodule.h"
+#include "framework/editorpages.h"
+#include "framework/fieldbinding.h"
+#include "framework/listpanel.h"
+#include "framework/lookupbox.h"
+#include "framework/pickers.h"
+#include "platform/database.h"
+#include "platform/dberror.h"
+#include "platform/messages.h"
+#include "platform/query.h"
+#include "waybills/fmedapl.h"
+#include "waybills/headerdata.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+using headerrules::RuleResult;
+
+namespace {
+
+const QString kBadWaybill =
+    QStringLiteral("Не могу записать данные. Путевой лист заполнен неправильно !");
+
+// The counters and keys that a saved waybill never leaves empty.
+const char* const kZeroWhenNull[] = {
+    "CAR",   "DRIVER",  "DRIVER2",  "TRAILER", "WORKTYPE", "FUEL",    "CLIENT", "ROUTE",
+    "HIN",   "MINUTIN", "HOUT",     "MOUT",    "KMIN",     "KMOUT",   "KM",     "DAYS",
+    "HOURS", "MINUTES", "NHOURS",   "NMIN",    "HREP",     "MREP",    "HSHIP",  "MSHIP",
+    "TNKM",  "MOTOH",   "OSTIN",    "OSTOUT",  "LIT",      "NORM",    "FACT",   "PASSNUM",
+    "KZ",    "POMPNUM", "WARM",     "HOLI",    "WINTER",   "COUNTRY", "SAIL",   "POMP",
+    "ROLL",  "PASS",    "VINVISIB", "CMD",     "BUKS",     "STOP",    "REJIM"};
+
+// The fields of the first steps of a new waybill: usable before the header is complete.
+const QStringList kFirstStepFields = {QStringLiteral("SNUMBER"), QStringLiteral("DATEIN"),
+                                      QStringLiteral("DATEOUT"), QStringLiteral("DRIVER"),
+                                      QStringLiteral("CAR")};
+
+// The vehicles, trailers and drivers a user may choose: a restricted user's are those of his
+// subdivisions (or of none).
+struct CrewQueries {
+  QString car;
+  QString trailer;
+  QString driver;
+  QString driver2;
+};
+
+CrewQueries crewQueries(const FrameworkContext& ctx) {
+  if (ctx.userKind == 0) {
+    const QString cars = QStringLiteral(
+        "select CR.CAR,CR.DISMISS,CR.STNUMBER,CR.MARK,MR.* from AVCAR CR, AVMARK MR where  "
+        "CR.DISMISS=0 and CR.MARK=MR.MARK ");
+    return {cars + QStringLiteral("order by STNUMBER"), cars + QStringLiteral("order by CAR"),
+            QStringLiteral("select * from AVDRIVER where DISMISS=0 order by INITIALS"),
+            QStringLiteral("select * from AVDRIVER where DISMISS=0 order by DRIVER")};
+  }
+  const QString user = QString::number(ctx.userKey);
+  const QString cars =
+      QStringLiteral(
+          "select CR.CAR,CR.DISMISS,CR.STNUMBER,CR.MARK,MRK.* from AVCAR CR left join AVMARK MRK "
+          "on MRK.MARK=CR.MARK left join RIGHTS rs on rs.SUBDIV=CR.SUBDIV and rs.USR=") +
+      user +
+      QStringLiteral(
+          " where  CR.DISMISS=0 and (rs.SUBDIV is not NULL or CR.SUBDIV=0 or CR.SUBDIV is NULL)");
+  const QString drivers =
+      QStringLiteral(
+          "select drv.* from AVDRIVER drv left join RIGHTS rs on rs.SUBDIV=drv.SUBDIV and "
+          "rs.USR=") +
+      user +
+      QStringLiteral(
+          " where DISMISS=0 and (rs.SUBDIV is not NULL or drv.SUBDIV=0 or drv.SUBDIV is NULL)");
+  return {cars + QStringLiteral(" order by STNUMBER"), cars + QStringLiteral(" order by CAR"),
+          drivers + QStringLiteral(" order by INITIALS"),
+          drivers + QStringLiteral(" order by DRIVER")};
+}
+
+}  // namespace
+
+headerrules::HeaderSettings TfmEdApl::settings() const {
+  if (settings_) return *settings_;
+  if (TDM* dm = TDM::of(ctx_)) return headerrules::HeaderSettings::fromBsp(dm->bsp());
+  headerrules::HeaderSettings s;
+  s.workDate = QDate::currentDate();
+  s.night = {22 * 60, 6 * 60};
+  return s;
+}
+
+void TfmEdApl::configureLookups() {
+  // The lookup boxes read their lists from their description: the restricted user's lists
+  // replace the ordinary ones before the boxes are filled.
+  const CrewQueries q = crewQueries(ctx_);
+  const QList<QPair<QString, QString>> sources = {{QStringLiteral("CAR"), q.car},
+                                                  {QStringLiteral("TRAILER"), q.trailer},
+                                                  {QStringLiteral("DRIVER"), q.driver},
+                                                  {QStringLiteral("DRIVER2"), q.driver2}};
+  for (const auto& [field, sql] : sources)
+    if (auto* box = qobject_cast<LookupBox*>(fieldWidget(field))) box->setSourceSql(sql);
+}
+
+int TfmEdApl::Execute(const TEdRefParams& params, int key) {
+  configureLookups();
+  for (const char* f : kZeroWhenNull) controller().nullDefaults.insert(QString::fromLatin1(f), 0);
+  return TfmAbstrEdRef::Execute(params, key);
+}
+
+void TfmEdApl::RecordOpened() {
+  EditRecord& rec = controller().record();
+  linesWin_ = false;
+  ridesChanged_ = false;
+  printOptionsChanged_ = false;
+  tabs_->setCurrentIndex(0);
+  const bool isNew = rec.isNew();
+  numberAccepted_ = !isNew;
+  headerComplete_ = !isNew;
+  if (isNew) applyNewDefaults();
+  const int key = isNew ? 0 : rec.value(QStringLiteral("ROADLIST")).toInt();
+  readPrintOptions(key);
+  for (ListPanel* list : lineLists_)
+    list->listQuery().param(QStringLiteral("ROADLIST")).setInt(key);
+  if (auto* winter = fieldWidget(QStringLiteral("PRWINTER"));
+      winter && rec.value(QStringLiteral("PRWINTER")).isNull()) {
+    if (TDM* dm = TDM::of(ctx_)) rec.setValue(QStringLiteral("PRWINTER"), dm->bsp().WinExtCharge);
+  }
+  enableForSteps();
+  showMarks();
+  if (QWidget* number = fieldWidget(QStringLiteral("SNUMBER"))) {
+    number->setFocus();
+    static_cast<QLineEdit*>(number)->selectAll();
+  }
+}
+
+void TfmEdApl::applyNewDefaults() {
+  EditRecord& rec = controller().record();
+  try {
+    headerrules::DbHeaderData data(ctx_.db, controller().transaction());
+    const headerrules::NewWaybill nw = headerrules::newWaybillDefaults(data, settings());
+    headerrules::applyChanges(nw.values, rec);
+    if (auto* number = fieldWidget(QStringLiteral("SNUMBER")))
+      number->setStyleSheet(nw.numberFailed ? QStringLiteral("background: #f4a0a0;") : QString());
+  } catch (const db::DbError& e) {
+    msg::error(e.message(), QStringLiteral("Ошибка"));
+  }
+  recomputeNorm(true);
+}
+
+LeaveResult TfmEdApl::apply(const RuleResult& result) {
+  if (result.leave == LeaveResult::Restore) return LeaveResult::Restore;
+  headerrules::applyChanges(result, controller().record());
+  if (result.recomputeNorm) recomputeNorm(result.fillFact);
+  refreshFields();
+  showMarks();
+  SetWithRights();
+  for (const QString& w : result.warnings) msg::info(w, QStringLiteral("Сообщение"));
+  return result.leave;
+}
+
+LeaveResult TfmEdApl::stepGuard(const LeaveEvent& e, LeaveResult result) {
+  if (result == LeaveResult::Accept) checkHeaderComplete();
+  if (result != LeaveResult::Accept || headerComplete_) return result;
+  if (e.to && !(e.to->focusPolicy() & Qt::TabFocus)) return LeaveResult::Stay;
+  return result;
+}
+
+void TfmEdApl::installRules() {
+  using namespace headerrules;
+  const auto header = [this] { return readHeader(controller().record()); };
+  const auto text = [this](const char* f) {
+    return controller().record().text(QString::fromLatin1(f));
+  };
+  const auto rule = [this](const QString& field, std::function<LeaveResult(const LeaveEvent&)> run,
+                           bool whenUnchanged = false, bool afterEsc = false) {
+    setLeaveRule(field, LeaveRule{std::move(run), whenUnchanged, afterEsc});
+  };
+  const auto withData = [this](auto f) -> LeaveResult {
+    try {
+      DbHeaderData data(ctx_.db, controller().transaction());
+      return f(data);
+    } catch (const db::DbError& err) {
+      msg::error(err.message(), QStringLiteral("Ошибка"));
+      return LeaveResult::Stay;
+    }
+  };
+
+  rule(
+      QStringLiteral("SNUMBER"),
+      [=, this](const LeaveEvent& e) {
+        const QString typed = text("SNUMBER");
+        if (!e.changed && numberAccepted_) return LeaveResult::Accept;
+        LeaveResult result = apply(onNumber(typed));
+        if (result != LeaveResult::Accept) return result;
+        const Header h = header();
+        const int year = (h.datein.isValid() ? h.datein : settings().workDate).year();
+        result = withData([&](HeaderData& data) {
+          if (typed == QStringLiteral("_") || !data.numberUsed(typed, h.roadlist, year))
+            return LeaveResult::Accept;
+          return msg::confirm(duplicateNumberQuestion(year), QStringLiteral("Внимание"), msg::No)
+                     ? LeaveResult::Accept
+                     : LeaveResult::Restore;
+        });
+        if (result == LeaveResult::Accept && !numberAccepted_) {
+          numberAccepted_ = true;
+          enableForSteps();
+        }
+        return stepGuard(e, result);
+      },
+      true);
+  rule(
+      QStringLiteral("DATEIN"),
+      [=, this](const LeaveEvent& e) {
+        return stepGuard(
+            e, withData([&](HeaderData& data) {
+              return apply(onDepartureDate(header(), e.left.toDate(), data, settings()));
+            }));
+      },
+      false, true);
+  rule(
+      QStringLiteral("DATEOUT"),
+      [=, this](const LeaveEvent& e) {
+        return stepGuard(e, withData([&](HeaderData& data) {
+                           return apply(onReturnDate(header(), e.left.toDate(), data, settings()));
+                         }));
+      },
+      false, true);
+  rule(QStringLiteral("DRIVER"), [=, this](const LeaveEvent& e) {
+    return stepGuard(e, withData([&](HeaderData& data) {
+                       return apply(onDriver(header(), e.left.toInt(), data, settings()));
+                     }));
+  });
+  rule(QStringLiteral("CAR"), [=, this](const LeaveEvent& e) {
+    return stepGuard(e, withData([&](HeaderData& data) {
+                       return apply(onVehicle(header(), e.left.toInt(), data, settings()));
+                     }));
+  });
+  rule(QStringLiteral("TRAILER"), [this](const LeaveEvent&) {
+    recomputeNorm(true);
+    showMarks();
+    return LeaveResult::Accept;
+  });
+  rule(QStringLiteral("FUEL"), [=, this](const LeaveEvent& e) {
+    return withData(
+        [&](HeaderData& data) { return apply(onFuel(header(), e.left.toInt(), data)); });
+  });
+  for (const char* f : {"HIN", "MINUTIN", "HOUT", "MOUT"}) {
+    rule(QString::fromLatin1(f), [=, this](const LeaveEvent&) {
+      return withData([&](HeaderData& data) {
+        return apply(onTimes(header(), text("HIN"), text("MINUTIN"), text("HOUT"), text("MOUT"),
+                             settings(), data));
+      });
+    });
+  }
+  for (const char* f : {"KMIN", "KMOUT"}) {
+    rule(QString::fromLatin1(f),
+         [=, this](const LeaveEvent&) { return apply(onOdometer(text("KMIN"), text("KMOUT"))); });
+  }
+  for (const char* f : {"HOURS", "MINUTES"}) {
+    const QString field = QString::fromLatin1(f);
+    rule(
+        field,
+        [=, this](const LeaveEvent& e) { return apply(onWorkedTime(field, e.left.toInt())); }, true,
+        true);
+  }
+  for (const char* f : {"OSTIN", "OSTOUT", "LIT", "FACT"}) {
+    const QString field = QString::fromLatin1(f);
+    rule(field, [=, this](const LeaveEvent&) {
+      return withData([&](HeaderData& data) {
+        std::optional<FuelLineSums> lines;
+        const Header h = header();
+        if (h.roadlist > 0)
+          lines = static_cast<DbHeaderData&>(data).fuelLineSums(h.roadlist, h.fuel);
+        return apply(
+            onRemainders(field, text("OSTIN"), text("OSTOUT"), text("LIT"), text("FACT"), lines));
+      });
+    });
+  }
+  for (const char* f : {"TNKM", "MOTOH", "PASSNUM", "KZ", "POMPNUM", "WARM"}) {
+    rule(QString::fromLatin1(f), [=, this](const LeaveEvent&) {
+      return apply(onCounters(text("TNKM"), text("MOTOH"), text("PASSNUM"), text("KZ"),
+                              text("POMPNUM"), text("WARM")));
+    });
+  }
+  for (const char* f : {"HREP", "MREP", "HSHIP", "MSHIP"}) {
+    const QString field = QString::fromLatin1(f);
+    rule(
+        field,
+        [=, this](const LeaveEvent& e) {
+          return apply(onWholeTime(field, text(f), e.entered.toInt()));
+        },
+        false, true);
+  }
+  rule(
+      QStringLiteral("NORM"),
+      [=, this](const LeaveEvent& e) {
+        const Decimal4 stored = e.entered.isNull() ? Decimal4() : e.entered.value<Decimal4>();
+        return apply(onNorm(text("NORM"), stored));
+      },
+      false, true);
+  rule(QStringLiteral("PRWINTER"), [this](const LeaveEvent&) {
+    recomputeNorm(true);
+    return LeaveResult::Accept;
+  });
+  // The switches apply at once, as a click does.
+  for (const char* f : {"HOLI", "SAIL", "CMD", "BUKS", "WINTER", "COUNTRY", "STOP"}) {
+    if (FieldBinding* b = binding(QString::fromLatin1(f))) {
+      connect(b, &FieldBinding::changed, this, [this, f] {
+        EditRecord& rec = controller().record();
+        // Out of town and frequent stops in town exclude each other.
+        if (qstrcmp(f, "COUNTRY") == 0 && rec.value(QStringLiteral("COUNTRY")).toInt() == 1)
+          rec.setValue(QStringLiteral("STOP"), 0);
+        if (qstrcmp(f, "STOP") == 0 && rec.value(QStringLiteral("STOP")).toInt() == 1)
+          rec.setValue(QStringLiteral("COUNTRY"), 0);
+        recomputeNorm(true);
+      });
+    }
+  }
+}
+
+void TfmEdApl::checkHeaderComplete() {
+  if (headerComplete_ || !numberAccepted_) return;
+  const EditRecord& rec = controller().record();
+  const QString number = rec.text(QStringLiteral("SNUMBER")).trimmed();
+  if (number.isEmpty() || number == QStringLiteral("0")) return;
+  if (!rec.value(QStringLiteral("DATEIN")).toDate().isValid() ||
+      !rec.value(QStringLiteral("DATEOUT")).toDate().isValid())
+    return;
+  if (rec.value(QStringLiteral("DRIVER")).toInt() <= 0 ||
+      rec.value(QStringLiteral("CAR")).toInt() <= 0)
+    return;
+  headerComplete_ = true;
+  enableForSteps();
+  SetWithRights();
+}
+
+void TfmEdApl::enableForSteps() {
+  const bool saved = !controller().record().isNew();
+  // A new waybill: the number, the dates, the driver and the vehicle first.
+  for (const QString& field : controller().record().fields()) {
+    QWidget* w = fieldWidget(field);
+    if (!w || kFirstStepFields.contains(field)) continue;
+    if (FieldBinding* b = binding(field); b && b->spec().readOnly) continue;
+    w->setEnabled(headerComplete_);
+  }
+  const auto pickerOn = [this](const char* field, bool on) {
+    if (auto* box = qobject_cast<LookupBox*>(fieldWidget(QString::fromLatin1(field))))
+      box->button()->setEnabled(on);
+  };
+  pickerOn("DRIVER", numberAccepted_);
+  pickerOn("CAR", numberAccepted_);
+  for (const char* f : {"TRAILER", "DRIVER2", "WORKTYPE", "FUEL", "CLIENT"})
+    pickerOn(f, headerComplete_);
+  // The route picker and the additional-norm hours come with the saved waybill.
+  pickerOn("ROUTE", saved && headerComplete_);
+  buttons_.value(QStringLiteral("btnParts"))->setEnabled(headerComplete_);
+  buttons_.value(QStringLiteral("btnDopNorm"))->setEnabled(saved);
+  buttons_.value(QStringLiteral("btnNorms"))->setEnabled(headerComplete_);
+  prnPrilAction_->setEnabled(saved);
+}
+
+void TfmEdApl::SetWithRights() {
+  if (printOptionsChanged_ && !controller().record().modified()) {
+    // A changed print option is a change of the waybill: Save and the close question guard it.
+    EditRecord& rec = controller().record();
+    rec.setValue(QStringLiteral("ROADLIST"), rec.value(QStringLiteral("ROADLIST")));
+  }
+  TfmAbstrEdRef::SetWithRights();
+  if (buttons_.isEmpty()) return;
+  const bool pendingNow = pending();
+  const bool saved = !controller().record().isNew();
+  for (const char* b : {"btnGsm", "btnSpis"})
+    buttons_.value(QString::fromLatin1(b))->setEnabled(saved && !pendingNow && headerComplete_);
+}
+
+void TfmEdApl::showMarks() {
+  const EditRecord& rec = controller().record();
+  const auto markOf = [this](int car) -> QString {
+    if (car <= 0) return {};
+    try {
+      db::Query q(ctx_.db, &ctx_.readTransaction());
+      q.setSql(QStringLiteral(
+          "select m.NAME, c.NORMA from AVCAR c left join AVMARK m on m.MARK = c.MARK "
+          "where c.CAR = :CAR"));
+      q.param(QStringLiteral("CAR")).setInt(car);
+      q.open();
+      return q.isEmpty() ? QString() : q.field(0).asString();
+    } catch (const db::DbError&) {
+      return {};
+    }
+  };
+  carMark_->setText(markOf(rec.value(QStringLiteral("CAR")).toInt()));
+  trailerMark_->setText(markOf(rec.value(QStringLiteral("TRAILER")).toInt()));
+  // The vehicle's base norm per 100 km, as the norm calculation starts from it.
+  baseNorm_->clear();
+  const int car = rec.value(QStringLiteral("CAR")).toInt();
+  if (car <= 0) return;
+  try {
+    db::Query q(ctx_.db, &ctx_.readTransaction());
+    q.setSql(QStringLiteral("select NORMA from AVCAR where CAR = :CAR"));
+    q.param(QStringLiteral("CAR")).setInt(car);
+    q.open();
+    if (!q.isEmpty() && !q.field(0).isNull())
+      baseNorm_->setText(q.field(0).asDecimal().toString(2));
+  } catch (const db::DbError&) {
+  }
+}
+
+void TfmEdApl::readPrintOptions(int roadlist) {
+  bool in = false;
+  bool out = false;
+  try {
+    db::Query q(ctx_.db, &ctx_.readTransaction());
+    q.setSql(QStringLiteral("select * from OPTPRINTRL where ROADLIST=:ROADLIST"));
+    q.param(QStringLiteral("ROADLIST")).setInt(roadlist);
+    q.open();
+    if (!q.isEmpty()) {
+      in = q.field(QStringLiteral("MINUTIN")).asInt() == 1;
+      out = q.field(QStringLiteral("MINUTOUT")).asInt() == 1;
+    }
+  } catch (const db::DbError& e) {
+    msg::error(e.message(), QStringLiteral("Ошибка"));
+  }
+  printIn_->setChecked(in);
+  printOut_->setChecked(out);
+}
+
+void TfmEdApl::writePrintOptions(db::Transaction& tr) {
+  // In the save's own transaction: the options and the waybill are stored together or not at
+  // all, and a failure is reported with the save's.
+  db::Query q(ctx_.db, &tr);
+  q.setSql(
+      QStringLiteral("update or insert into OPTPRINTRL (ROADLIST,MINUTIN,MINUTOUT) "
+                     "values(:ROADLIST,:MINUTIN,:MINUTOUT) matching (ROADLIST)"));
+  q.param(QStringLiteral("ROADLIST"))
+      .setInt(controller().record().value(QStringLiteral("ROADLIST")).toInt());
+  q.param(QStringLiteral("MINUTIN")).setInt(printIn_->isChecked() ? 1 : 0);
+  q.param(QStringLiteral("MINUTOUT")).setInt(printOut_->isChecked() ? 1 : 0);
+  q.exec();
+  printOptionsChanged_ = false;
+}
+
+bool TfmEdApl::BeforeSave() {
+  EditRecord& rec = controller().record();
+  if (rec.text(QStringLiteral("SNUMBER")).trimmed() == QStringLiteral("_")) {
+    try {
+      headerrules::DbHeaderData data(ctx_.db, controller().transaction());
+      rec.setValue(QStringLiteral("SNUMBER"),
+                   QString::number(headerrules::nextNumberAfter(data.largestNumber())));
+    } catch (const db::DbError& e) {
+      msg::error(e.message(), QStringLiteral("Ошибка"));
+      return false;
+    }
+  }
+  if (!runFocusedLeaveRule()) return false;
+  const QString number = rec.text(QStringLiteral("SNUMBER")).trimmed();
+  const auto nonNegative = [&rec](const char* f) {
+    const QVariant v = rec.value(QString::fromLatin1(f));
+    if (v.userType() == qMetaTypeId<Decimal4>()) return v.value<Decimal4>() >= Decimal4();
+    return v.toLongLong() >= 0;
+  };
+  // An empty date is refused rather than taken as 01.01.2000: the waybill would be accounted in
+  // a year nobody chose.
+  const bool valid = !number.isEmpty() && number != QStringLiteral("0") &&
+                     rec.value(QStringLiteral("DATEIN")).toDate().isValid() &&
+                     rec.value(QStringLiteral("DATEOUT")).toDate().isValid() &&
+                     rec.value(QStringLiteral("ACCDATE")).toDate().isValid() &&
+                     rec.value(QStringLiteral("DRIVER")).toInt() > 0 &&
+                     rec.value(QStringLiteral("CAR")).toInt() > 0 && nonNegative("KM") &&
+                     nonNegative("DAYS") && nonNegative("HOURS") && nonNegative("MINUTES") &&
+                     nonNegative("FACT") && nonNegative("NORM");
+  if (!valid) {
+    msg::warning(kBadWaybill, QStringLiteral("Внимание"));
+    if (QWidget* w = fieldWidget(QStringLiteral("SNUMBER"))) w->setFocus();
+    return false;
+  }
+  return controller().requireName();
+}
+
+void TfmEdApl::AfterSave() {
+  EditRecord& rec = controller().record();
+  db::Transaction& tr = controller().transaction();
+  writePrintOptions(tr);
+  TDM* dm = TDM::of(ctx_);
+  const int kmin = rec.value(QStringLiteral("KMIN")).toInt();
+  const int kmout = rec.value(QStringLiteral("KMOUT")).toInt();
+  if (!dm || !dm->bsp().CreateUch || kmin == 0 || kmout == 0) return;
+  const int roadlist = rec.value(QStringLiteral("ROADLIST")).toInt();
+  db::Query q(ctx_.db, &tr);
+  q.setSql(QStringLiteral("select prs.PART from AVRLPARTS prs where prs.ROADLIST=:RL"));
+  q.param(QStringLiteral("RL")).setInt(roadlist);
+  q.open();
+  if (!q.isEmpty()) return;
+  q.close();
+  q.setSql(QStringLiteral("select OUT_ID from GET_AVRLPARTS_ID"));
+  q.open();
+  const int part = q.field(0).asInt();
+  q.close();
+  q.setSql(QStringLiteral(
+      "insert into AVRLPARTS (PART,ROADLIST,KMIN,KMOUT) values (:PART,:RL,:KMIN,:KMOUT)"));
+  q.param(QStringLiteral("PART")).setInt(part);
+  q.param(QStringLiteral("RL")).setInt(roadlist);
+  q.param(QStringLiteral("KMIN")).setInt(kmin);
+  q.param(QStringLiteral("KMOUT")).setInt(kmout);
+  q.exec();
+  if (headerrules::isWinterDate(rec.value(QStringLiteral("DATEIN")).toDate(), settings().winter)) {
+    // The winter kind is the one marked as such; the name is the fallback of older data.
+    q.setSql(QStringLiteral(
+        "select coalesce((select max(KFN) from AVKFNORMS where ZIMN = 1), "
+        "(select max(nrm.KFN) from AVKFNORMS nrm where Upper(F_TRIM(nrm.N))='ЗИМА'), 0) "
+        "from RDB$DATABASE"));
+    q.open();
+    const int kfn = q.field(0).asInt();
+    q.close();
+    if (kfn != 0) {
+      q.setSql(QStringLiteral("insert into AVPARTSKF (PART,KFN) values(:PART,:KFN)"));
+      q.param(QStringLiteral("PART")).setInt(part);
+      q.param(QStringLiteral("KFN")).setInt(kfn);
+      q.exec();
+    }
+  }
+  recomputeNorm(true);
+}
+
+void TfmEdApl::updateOdometer() {
+  if (!pages_->onFace()) return;
+  try {
+    headerrules::DbHeaderData data(ctx_.db, controller().transaction());
+    apply(headerrules::updateOdometer(headerrules::readHeader(controller().record()), data));
+  } catch (const db::DbError& e) {
+    msg::error(e.message(), QStringLiteral("Ошибка"));
+  }
+}
+
+void TfmEdApl::press(const QString& name) {
+  if (name == QStringLiteral("aKm")) {
+    updateOdometer();
+  } else if (name == QStringLiteral("btnGsm")) {
+    linesWin_ = true;
+    for (int i = 0; i < tabs_->count(); ++i)
+      if (tabs_->tabText(i) == QStringLiteral("Заправки")) tabs_->setCurrentIndex(i);
+  } else if (name == QStringLiteral("btnNorms")) {
+    PickFuelNorm(ctx_, controller().record().value(QStringLiteral("CAR")).toInt(), rights::kView,
+                 false, this);
+  } else if (name == QStringLiteral("btnDopNorm")) {
+    QVariantMap args{{QStringLiteral("ROADLIST"), controller().record().value("ROADLIST")}};
+    if (EditAdditionalNormHours(ctx_, args, this) >= 0) recomputeNorm(true);
+  } else if (name == QStringLiteral("btnParts")) {
+    if (pending() && !Save()) return;
+    msg::info(QStringLiteral("Разбиение на участки пока недоступно в этой версии программы."),
+              QStringLiteral("Сообщение"));
+    linesWin_ = true;
+  } else if (name == QStringLiteral("btnSpis")) {
+    linesWin_ = true;
+    msg::info(QStringLiteral("Списание ГСМ пока недоступно в этой версии программы."),
+              QStringLiteral("Сообщение"));
+  }
+}

@@ -1,0 +1,219 @@
+#include "framework/editorpages.h"
+#include "framework/lookupbox.h"
+#include "platform/query.h"
+#include "support/frameworkfixture.h"
+#include "support/modal.h"
+#include "waybills/fmedapl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEdRefParams waybillParams() {
+  TEdRefParams p;
+  p.Rights = 15;
+  p.TableName = "AVROADLIST";
+  p.KeyField = "ROADLIST";
+  p.NameField = "SNUMBER";
+  p.EditorCaption = "Журнал путевых листов.";
+  const QStringList columns = {
+      "ROADLIST", "CAR",    "DRIVER",  "ACCDATE",  "DRIVER2", "MOTOH",   "TRAILER", "FUEL",
+      "WORKTYPE", "CLIENT", "SNUMBER", "DATEIN",   "DATEOUT", "HIN",     "MINUTIN", "HOUT",
+      "MOUT",     "KMIN",   "KMOUT",   "TNKM",     "OSTIN",   "OSTOUT",  "LIT",     "NORM",
+      "FACT",     "DAYS",   "HOURS",   "MINUTES",  "KM",      "PASSNUM", "NHOURS",  "NMIN",
+      "HREP",     "MREP",   "HSHIP",   "MSHIP",    "HOLI",    "WINTER",  "COUNTRY", "SAIL",
+      "POMP",     "ROLL",   "PASS",    "CMD",      "KZ",      "BUKS",    "POMPNUM", "WARM",
+      "VINVISIB", "ROUTE",  "STOP",    "PRWINTER", "TONN",    "KMCARGO", "DTREQ",   "NUMREQ",
+      "REJIM"};
+  QStringList params, sets;
+  for (const QString& c : columns) {
+    params << ":" + c;
+    if (c != "ROADLIST") sets << c + "=:" + c;
+  }
+  p.InsertSql =
+      "insert into AVROADLIST (" + columns.join(",") + ") values (" + params.join(",") + ")";
+  p.ModifySql = "update AVROADLIST set " + sets.join(",") + " where ROADLIST=:OLD_ROADLIST";
+  p.RefreshSql = "select * from AVROADLIST where ROADLIST>0 and ROADLIST=:ROADLIST";
+  p.KeyProcName = "GET_ROADLIST_ID";
+  return p;
+}
+
+class WaybillEditorTest : public testsupport::FrameworkFixture {
+ protected:
+  // A vehicle on a schedule 08:00-17:00 with a break of an hour, its first driver, and its
+  // previous waybill ending at 1000 km with 35,5 l of diesel left.
+  void pool() {
+    for (const char* s : {
+             "insert into AVMARK (MARK, NAME) values (1, 'КамАЗ-5511')",
+             "insert into AVFUEL (FUEL, TYP, NAME) values (1, 1, 'Дизтопливо')",
+             "insert into AVDRIVER (DRIVER, DISMISS, SUBDIV, INITIALS, FULLINIT) values "
+             "(3, 0, 0, 'Петров П.П.', 'Петров Петр Петрович')",
+             "insert into AVCAR (CAR, DISMISS, SUBDIV, MARK, STNUMBER, FUEL, HIN, MINUTIN, HOUT, "
+             "MOUT, HBREAK, MBREAK, TWO, NORMA) values (5, 0, 0, 1, 'А123ВС', 1, 8, 0, 17, 0, 1, "
+             "0, "
+             "0, 25)",
+             "insert into AVFASTENING (FASTEN, DRIVER, CAR, FIRSTDR) values (1, 3, 5, 1)",
+             "insert into AVROADLIST (ROADLIST, SNUMBER, CAR, DRIVER, FUEL, DATEIN, DATEOUT, "
+             "ACCDATE, HIN, MINUTIN, KMIN, KMOUT) values (1, '7', 5, 3, 1, '30.11.2026', "
+             "'30.11.2026', '30.11.2026', 8, 0, 900, 1000)",
+             "insert into AVGSM (GSM, ROADLIST, FUEL, TYP, LIT) values (1, 1, 1, 2, 35.5)",
+             "set generator GEN_AVROADLIST to 10",
+         })
+      sql(s);
+    base_.tr().commit();
+  }
+  headerrules::HeaderSettings settings() {
+    headerrules::HeaderSettings s;
+    s.workDate = QDate(2026, 12, 1);
+    s.night = {22 * 60, 6 * 60};
+    s.winter = {QDate(2026, 11, 1), QDate(2027, 3, 31)};
+    return s;
+  }
+  // Chooses an entry of a lookup box by its name and leaves the box, as a person does.
+  static void choose(TfmEdApl& ed, const QString& field, const QString& name, QWidget* next) {
+    auto* box = static_cast<LookupBox*>(ed.control(field));
+    box->combo()->setFocus();
+    box->combo()->setEditText(name);
+    next->setFocus();
+  }
+  static QLineEdit* line(TfmEdApl& ed, const QString& field) {
+    return static_cast<QLineEdit*>(ed.control(field));
+  }
+};
+
+TEST_F(WaybillEditorTest, ANewWaybillInTwoStepsTakesTheCardAndThePreviousWaybill) {
+  pool();
+  TfmEdApl ed(ctx_);
+  ed.setOwnerList(true);
+  ed.setHeaderSettings(settings());
+  bool ran = false;
+  testsupport::whileShown(
+      ed, [&] { return ed.Execute(waybillParams(), 0); },
+      [&] {
+        ran = true;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ed));
+        EditRecord& rec = ed.controller().record();
+        EXPECT_EQ(line(ed, "SNUMBER")->text(), "8");  // the largest number plus one
+        EXPECT_EQ(rec.value("DATEIN").toDate(), QDate(2026, 12, 1));
+        EXPECT_EQ(rec.value("WINTER").toInt(), 1);
+        EXPECT_FALSE(ed.tabs()->isTabVisible(1));
+        EXPECT_FALSE(ed.numberAccepted());
+        auto* car = static_cast<LookupBox*>(ed.control("CAR"));
+        EXPECT_FALSE(car->button()->isEnabled());
+        EXPECT_FALSE(ed.control("KMOUT")->isEnabled());  // only the first fields, at first
+
+        // The number accepted: the driver and vehicle pickers come on.
+        QLineEdit* number = line(ed, "SNUMBER");
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, "15");
+        ed.control("DATEIN")->setFocus();
+        EXPECT_TRUE(ed.numberAccepted());
+        EXPECT_TRUE(car->button()->isEnabled());
+        EXPECT_FALSE(ed.headerComplete());
+
+        // The vehicle: its card, its first driver, the previous waybill's odometer and fuel.
+        choose(ed, "CAR", "А123ВС", ed.control("DATEOUT"));
+        EXPECT_EQ(rec.value("CAR").toInt(), 5);
+        EXPECT_EQ(rec.value("DRIVER").toInt(), 3);
+        EXPECT_EQ(rec.value("KMIN").toInt(), 1000);
+        EXPECT_EQ(rec.value("OSTIN").value<Decimal4>(), Decimal4::fromRaw(355000));
+        EXPECT_EQ(rec.value("HIN").toInt(), 8);
+        EXPECT_EQ(rec.value("HOURS").toInt(), 8);  // 08:00-17:00 less the break
+        EXPECT_EQ(rec.value("MINUTES").toInt(), 0);
+        EXPECT_TRUE(ed.headerComplete());
+        EXPECT_TRUE(ed.control("KMOUT")->isEnabled());
+        EXPECT_EQ(static_cast<LookupBox*>(ed.control("DRIVER"))->combo()->currentText(),
+                  "Петров Петр Петрович");
+
+        QLineEdit* kmout = line(ed, "KMOUT");
+        kmout->setFocus();
+        QTest::keyClicks(kmout, "1180");
+        ASSERT_TRUE(ed.Save());  // the odometer still in its box: its rule runs at the save
+        EXPECT_EQ(rec.value("KM").toInt(), 180);
+        EXPECT_TRUE(ed.tabs()->isTabVisible(1));
+      });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(count("select count(*) from AVROADLIST where SNUMBER = '15' and KM = 180 and "
+                  "KMIN = 1000 and DRIVER = 3 and HOURS = 8"),
+            1);
+  EXPECT_EQ(scalar("select OSTIN from AVROADLIST where SNUMBER = '15'").toDouble(), 35.5);
+}
+
+TEST_F(WaybillEditorTest, AnIncompleteWaybillIsRefusedAtTheSave) {
+  pool();
+  const struct {
+    const char* what;
+    const char* field;
+    QVariant value;
+  } cases[] = {
+      {"no number", "SNUMBER", QString()},
+      {"number 0", "SNUMBER", QString("0")},
+      {"no vehicle", "CAR", 0},
+      {"no driver", "DRIVER", 0},
+      {"no departure date", "DATEIN", QVariant()},
+      {"no accounting date", "ACCDATE", QVariant()},
+      {"negative consumption", "FACT", QVariant::fromValue(Decimal4::fromRaw(-100))},
+      {"negative norm", "NORM", QVariant::fromValue(Decimal4::fromRaw(-1))},
+      {"return before departure", "DAYS", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages_.messages.clear();
+    TfmEdApl ed(ctx_);
+    ed.setOwnerList(true);
+    ed.setHeaderSettings(settings());
+    testsupport::whileShown(
+        ed, [&] { return ed.Execute(waybillParams(), 0); },
+        [&] {
+          EditRecord& rec = ed.controller().record();
+          rec.setValue("SNUMBER", "16");
+          rec.setValue("CAR", 5);
+          rec.setValue("DRIVER", 3);
+          rec.setValue(c.field, c.value);
+          ed.refreshFields();
+          // Away from the number: its own rule would give back a number typed as 0 or empty.
+          ed.control("DATEOUT")->setFocus();
+          EXPECT_FALSE(ed.Save());
+          EXPECT_EQ(messages_.texts().value(0),
+                    "Не могу записать данные. Путевой лист заполнен неправильно !");
+          messages_.answers = {msg::No};  // the close question: drop it
+        });
+  }
+  EXPECT_EQ(count("select count(*) from AVROADLIST"), 1);
+}
+
+TEST_F(WaybillEditorTest, APrintOptionChangedIsAskedAboutAndStoredWithTheWaybill) {
+  pool();
+  TfmEdApl ed(ctx_);
+  ed.setOwnerList(true);
+  ed.setHeaderSettings(settings());
+  testsupport::whileShown(
+      ed, [&] { return ed.Execute(waybillParams(), 1); },
+      [&] {
+        EXPECT_TRUE(ed.tabs()->isTabVisible(5));
+        EXPECT_FALSE(ed.printDeparture()->isChecked());
+        ed.tabs()->setCurrentIndex(5);
+        ed.printDeparture()->click();
+        EXPECT_TRUE(ed.postAction()->isEnabled());
+        EXPECT_EQ(ed.tabs()->currentIndex(), 0);  // a pending change: the face alone
+        messages_.answers = {msg::Yes};
+        ed.reject();
+        EXPECT_FALSE(ed.isVisible());
+      });
+  EXPECT_EQ(messages_.texts().value(0), "Сохранить изменения ?");
+  EXPECT_EQ(count("select count(*) from OPTPRINTRL where ROADLIST = 1 and MINUTIN = 1 and "
+                  "MINUTOUT = 0"),
+            1);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
+#include "waybills/fmedapl.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -75,6 +76,9 @@ ListSpec TfmLsApl::describe() {
   s.DeleteSql = QStringLiteral("delete from AVROADLIST where ROADLIST = :ROADLIST");
   s.RefreshSql = QStringLiteral("select * from AVROADLIST where ROADLIST>0 and ROADLIST=:ROADLIST");
   s.KeyProcName = QStringLiteral("GET_ROADLIST_ID");
+  s.editor = [](FrameworkContext& ctx, QWidget* parent) -> std::unique_ptr<RecordEditor> {
+    return std::make_unique<TfmEdApl>(ctx, parent);
+  };
   const DisplayFormat date = DisplayFormat::date();
   s.columns = {{QStringLiteral("SNUMBER"), QStringLiteral("Номер п/л"), 10, {}},
                {QStringLiteral("STNUMBER"), QStringLiteral("Гос. номер"), 11, {}},

@@ -175,14 +175,15 @@ TEST_F(WaybillEditorTest, AnIncompleteWaybillIsRefusedAtTheSave) {
     testsupport::whileShown(
         ed, [&] { return ed.Execute(waybillParams(), 0); },
         [&] {
+          ASSERT_TRUE(QTest::qWaitForWindowActive(&ed));
+          // Away from the number first: its own rule gives back a number typed as 0 or empty.
+          ed.control("DATEOUT")->setFocus();
           EditRecord& rec = ed.controller().record();
           rec.setValue("SNUMBER", "16");
           rec.setValue("CAR", 5);
           rec.setValue("DRIVER", 3);
           rec.setValue(c.field, c.value);
           ed.refreshFields();
-          // Away from the number: its own rule would give back a number typed as 0 or empty.
-          ed.control("DATEOUT")->setFocus();
           EXPECT_FALSE(ed.Save());
           EXPECT_EQ(messages_.texts().value(0),
                     "Не могу записать данные. Путевой лист заполнен неправильно !");

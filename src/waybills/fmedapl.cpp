@@ -160,8 +160,9 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
     ostinAction_->setVisible(title == QStringLiteral("Заправки"));
     ostoutAction_->setVisible(title == QStringLiteral("Заправки"));
     if (ListPanel* list = pages_->currentList()) {
+      showLineCaptions();
       try {
-        list->reopenOn(QVariant());
+        list->open();
       } catch (const db::DbError& e) {
         msg::error(e.message(), QStringLiteral("Ошибка"));
       }
@@ -187,6 +188,7 @@ void TfmEdApl::buildFace(QWidget* face) {
 
   // The number and the dates.
   auto* head = new QGridLayout;
+  head->setHorizontalSpacing(8);
   auto* number = new QLineEdit(face);
   number->setObjectName(QStringLiteral("dbeSNUMBER"));
   number->setMaxLength(10);
@@ -210,7 +212,10 @@ void TfmEdApl::buildFace(QWidget* face) {
   auto* cg = new QGridLayout(crew);
   const auto addLookup = [&](QGridLayout* g, int row, const QString& caption,
                              const FieldSpec& spec) {
-    FieldBinding* b = bindWidget(spec, new LookupBox(ctx_, spec, face));
+    auto* box = new LookupBox(ctx_, spec, face);
+    // Narrower than in the reference editors: two columns of them share the face.
+    box->combo()->setMinimumContentsLength(16);
+    FieldBinding* b = bindWidget(spec, box);
     g->addWidget(new QLabel(caption), row, 0);
     g->addWidget(b->widget(), row, 1);
     return static_cast<LookupBox*>(b->widget());
@@ -535,7 +540,15 @@ void TfmEdApl::buildLineTabs() {
     list->setColumns(l.columns);
     list->listQuery().sql() = l.sql;
     lineLists_ << list;
-    pages_->addLines(list, l.caption, {addAction_, editAction_, delAction_}, list);
+    // Above the lines: which waybill they belong to.
+    auto* page = new QWidget;
+    auto* caption = new QLabel(page);
+    caption->setObjectName(QStringLiteral("lblCaption"));
+    lineCaptions_ << caption;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(caption);
+    layout->addWidget(list, 1);
+    pages_->addLines(page, l.caption, {addAction_, editAction_, delAction_}, list);
   }
   // The fuel tab adds the remainder searches.
   pages_->addLines(buildPrintOptions(), QStringLiteral("Настройки печати"), {});

@@ -73,6 +73,7 @@ class TfmEdApl : public TfmAbstrEdRef {
   void installRules();
   void showDecimalHours();
   void showMarks();
+  void showLineCaptions();
   void enableForSteps();
   // After a number, date, driver or vehicle is left: the second step when the header is
   // complete.
@@ -106,6 +107,7 @@ class TfmEdApl : public TfmAbstrEdRef {
   QAction* prnAction_ = nullptr;
   QAction* prnPrilAction_ = nullptr;
   QList<ListPanel*> lineLists_;
+  QList<QLabel*> lineCaptions_;
 
   bool numberAccepted_ = false;
   bool headerComplete_ = false;

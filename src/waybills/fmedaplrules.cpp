@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -372,6 +373,7 @@ void TfmEdApl::SetWithRights() {
   }
   TfmAbstrEdRef::SetWithRights();
   if (buttons_.isEmpty()) return;
+  enableForSteps();  // the first save brings the buttons of a saved waybill
   const bool pendingNow = pending();
   const bool saved = !controller().record().isNew();
   for (const char* b : {"btnGsm", "btnSpis"})
@@ -409,6 +411,21 @@ void TfmEdApl::showMarks() {
       baseNorm_->setText(q.field(0).asDecimal().toString(2));
   } catch (const db::DbError&) {
   }
+}
+
+void TfmEdApl::showLineCaptions() {
+  const EditRecord& rec = controller().record();
+  const auto lookupText = [this](const char* field) {
+    auto* box = qobject_cast<LookupBox*>(fieldWidget(QString::fromLatin1(field)));
+    return box ? box->combo()->currentText() : QString();
+  };
+  const QString text =
+      QStringLiteral("Путевой лист № <b>%1</b> с %2 по %3, водитель <b>%4</b>, машина <b>%5</b> %6")
+          .arg(rec.text(QStringLiteral("SNUMBER")).toHtmlEscaped(),
+               rec.text(QStringLiteral("DATEIN")), rec.text(QStringLiteral("DATEOUT")),
+               lookupText("DRIVER").toHtmlEscaped(), lookupText("CAR").toHtmlEscaped(),
+               carMark_->text().toHtmlEscaped());
+  for (QLabel* l : lineCaptions_) l->setText(text);
 }
 
 void TfmEdApl::readPrintOptions(int roadlist) {

@@ -60,6 +60,7 @@ class TfmEdApl : public TfmAbstrEdRef {
 
  protected:
   void RecordOpened() override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   bool BeforeSave() override;
   void AfterSave() override;
   void SetWithRights() override;

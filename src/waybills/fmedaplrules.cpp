@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -552,6 +553,39 @@ void TfmEdApl::updateOdometer() {
   } catch (const db::DbError& e) {
     msg::error(e.message(), QStringLiteral("Ошибка"));
   }
+}
+
+bool TfmEdApl::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    const auto is = [this, watched](const char* field) {
+      FieldBinding* b = binding(QString::fromLatin1(field));
+      return b && b->holds(qobject_cast<QWidget*>(watched));
+    };
+    const bool enter = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                       k->modifiers() == Qt::NoModifier;
+    // The last field of the face leads back to the first.
+    if (enter && is("POMPNUM")) {
+      if (QWidget* number = fieldWidget(QStringLiteral("SNUMBER"))) number->setFocus();
+      return true;
+    }
+    if (k->key() == Qt::Key_Space && k->modifiers() == Qt::AltModifier) {
+      if (is("TNKM")) {
+        PickTonneKm(ctx_, controller().record().value(QStringLiteral("ROADLIST")).toInt(),
+                    rights::kAll, false, this);
+        return true;
+      }
+      if (is("LIT")) {
+        press(QStringLiteral("btnGsm"));
+        return true;
+      }
+      if (is("NORM")) {
+        press(QStringLiteral("btnSpis"));
+        return true;
+      }
+    }
+  }
+  return TfmAbstrEdRef::eventFilter(watched, e);
 }
 
 void TfmEdApl::press(const QString& name) {

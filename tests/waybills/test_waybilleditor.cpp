@@ -1,6 +1,7 @@
 #include "framework/editorpages.h"
 #include "framework/lookupbox.h"
 #include "platform/query.h"
+#include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
 #include "waybills/fmedapl.h"
@@ -215,6 +216,56 @@ TEST_F(WaybillEditorTest, APrintOptionChangedIsAskedAboutAndStoredWithTheWaybill
   EXPECT_EQ(count("select count(*) from OPTPRINTRL where ROADLIST = 1 and MINUTIN = 1 and "
                   "MINUTOUT = 0"),
             1);
+}
+
+}  // namespace
+
+namespace {
+
+class WaybillRoutePartTest : public testsupport::DataModuleFixture {};
+
+// With the automatic route part on, the first save of a waybill with its odometer makes one part
+// over the whole mileage, carrying the winter kind in the winter; a second save makes no more.
+TEST_F(WaybillRoutePartTest, TheFirstSaveMakesOnePartWithTheWinterKind) {
+  for (const char* s : {
+           "insert into AVMARK (MARK, NAME) values (1, 'КамАЗ-5511')",
+           "insert into AVDRIVER (DRIVER, DISMISS, SUBDIV, FULLINIT) values (3, 0, 0, 'Петров')",
+           "insert into AVCAR (CAR, DISMISS, SUBDIV, MARK, STNUMBER) values (5, 0, 0, 1, 'А1')",
+           "insert into AVKFNORMS (KFN, N, ZIMN) values (4, 'Зимняя надбавка', 1)",
+           "insert into AVKFNORMS (KFN, N, ZIMN) values (6, 'ЗИМА', 0)",
+       })
+    run(s);
+  bsp_.CreateUch = true;
+  bsp_.WorkDate = QDate(2026, 12, 1);
+  bsp_.WinTimeFrom = QDateTime(QDate(2026, 11, 1), QTime(0, 0));
+  bsp_.WinTimeTo = QDateTime(QDate(2027, 3, 31), QTime(0, 0));
+  TfmEdApl ed(dm_.context());
+  ed.setOwnerList(true);
+  testsupport::whileShown(
+      ed, [&] { return ed.Execute(waybillParams(), 0); },
+      [&] {
+        EditRecord& rec = ed.controller().record();
+        for (const auto& [field, value] : QList<QPair<QString, QVariant>>{
+                 {"SNUMBER", "21"}, {"CAR", 5}, {"DRIVER", 3}, {"KMIN", 1000}, {"KMOUT", 1250}})
+          rec.setValue(field, value);
+        ed.refreshFields();
+        ed.control("DATEOUT")->setFocus();
+        ASSERT_TRUE(ed.Save());
+        rec.setValue("KMOUT", 1300);
+        ed.refreshFields();
+        ASSERT_TRUE(ed.Save());
+      });
+  db::Transaction tr(base_.db());
+  db::Query q(base_.db(), &tr);
+  q.setSql(
+      "select p.KMIN, p.KMOUT, k.KFN from AVRLPARTS p left join AVPARTSKF k on k.PART = "
+      "p.PART");
+  q.open();
+  ASSERT_EQ(q.recordCount(), 1);
+  q.first();
+  EXPECT_EQ(q.field(0).asInt(), 1000);
+  EXPECT_EQ(q.field(1).asInt(), 1250);
+  EXPECT_EQ(q.field(2).asInt(), 4);  // the kind marked as winter, before the name
 }
 
 }  // namespace

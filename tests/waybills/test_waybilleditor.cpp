@@ -5,6 +5,7 @@
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
 #include "waybills/fmedapl.h"
+#include "waybills/journal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,32 +20,10 @@
 
 namespace {
 
+// What the journal hands to its editor.
 TEdRefParams waybillParams() {
-  TEdRefParams p;
-  p.Rights = 15;
-  p.TableName = "AVROADLIST";
-  p.KeyField = "ROADLIST";
-  p.NameField = "SNUMBER";
-  p.EditorCaption = "Журнал путевых листов.";
-  const QStringList columns = {
-      "ROADLIST", "CAR",    "DRIVER",  "ACCDATE",  "DRIVER2", "MOTOH",   "TRAILER", "FUEL",
-      "WORKTYPE", "CLIENT", "SNUMBER", "DATEIN",   "DATEOUT", "HIN",     "MINUTIN", "HOUT",
-      "MOUT",     "KMIN",   "KMOUT",   "TNKM",     "OSTIN",   "OSTOUT",  "LIT",     "NORM",
-      "FACT",     "DAYS",   "HOURS",   "MINUTES",  "KM",      "PASSNUM", "NHOURS",  "NMIN",
-      "HREP",     "MREP",   "HSHIP",   "MSHIP",    "HOLI",    "WINTER",  "COUNTRY", "SAIL",
-      "POMP",     "ROLL",   "PASS",    "CMD",      "KZ",      "BUKS",    "POMPNUM", "WARM",
-      "VINVISIB", "ROUTE",  "STOP",    "PRWINTER", "TONN",    "KMCARGO", "DTREQ",   "NUMREQ",
-      "REJIM"};
-  QStringList params, sets;
-  for (const QString& c : columns) {
-    params << ":" + c;
-    if (c != "ROADLIST") sets << c + "=:" + c;
-  }
-  p.InsertSql =
-      "insert into AVROADLIST (" + columns.join(",") + ") values (" + params.join(",") + ")";
-  p.ModifySql = "update AVROADLIST set " + sets.join(",") + " where ROADLIST=:OLD_ROADLIST";
-  p.RefreshSql = "select * from AVROADLIST where ROADLIST>0 and ROADLIST=:ROADLIST";
-  p.KeyProcName = "GET_ROADLIST_ID";
+  TEdRefParams p = TfmLsApl::describe();
+  p.Rights = rights::kAll;
   return p;
 }
 

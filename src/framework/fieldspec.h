@@ -63,6 +63,18 @@ struct FieldSpec {
     f.compute = std::move(compute);
     return f;
   }
+  // A lookup box over a list, with the picker that opens it.
+  static FieldSpec lookup(QString field, QString label, QString sql, QString keyField,
+                          QString nameField, QString table, QString condition, QString picker) {
+    FieldSpec f = of(Lookup, std::move(field), std::move(label));
+    f.lookupSql = std::move(sql);
+    f.lookupKeyField = std::move(keyField);
+    f.lookupNameField = std::move(nameField);
+    f.lookupTable = std::move(table);
+    f.lookupCondition = std::move(condition);
+    f.picker = std::move(picker);
+    return f;
+  }
   static FieldSpec of(Kind kind, QString field, QString label) {
     FieldSpec f;
     f.kind = kind;

@@ -62,11 +62,11 @@ void TfmLsAcarf::Configure() {
 
 TfmEdAcarf::TfmEdAcarf(FrameworkContext& ctx, int car, QWidget* parent)
     : TfmEdVehicleBook(ctx, QStringLiteral("fmEdAcarf"), parent), car_(car) {
-  driver_ = addField(vehiclebooks::lookupField(
-      QStringLiteral("DRIVER"), QStringLiteral("Водитель :"),
-      QStringLiteral("select * from AVDRIVER where DISMISS=0"), QStringLiteral("DRIVER"),
-      QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"), QStringLiteral("DISMISS=0"),
-      QStringLiteral("PickDriver")));
+  driver_ = addField(FieldSpec::lookup(QStringLiteral("DRIVER"), QStringLiteral("Водитель :"),
+                                       QStringLiteral("select * from AVDRIVER where DISMISS=0"),
+                                       QStringLiteral("DRIVER"), QStringLiteral("FULLINIT"),
+                                       QStringLiteral("AVDRIVER"), QStringLiteral("DISMISS=0"),
+                                       QStringLiteral("PickDriver")));
   first_ = addFlag(QStringLiteral("FIRSTDR"), QStringLiteral("1-й водитель"));
   controller().nullDefaults.insert(QStringLiteral("FIRSTDR"), 0);
 }

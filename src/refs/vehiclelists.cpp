@@ -67,19 +67,6 @@ QueryColumn column(const QString& field, const QString& title, int width,
 
 }  // namespace
 
-FieldSpec lookupField(const QString& field, const QString& label, const QString& sql,
-                      const QString& keyField, const QString& nameField, const QString& table,
-                      const QString& condition, const QString& picker) {
-  FieldSpec f = FieldSpec::of(FieldSpec::Lookup, field, label);
-  f.lookupSql = sql;
-  f.lookupKeyField = keyField;
-  f.lookupNameField = nameField;
-  f.lookupTable = table;
-  f.lookupCondition = condition;
-  f.picker = picker;
-  return f;
-}
-
 int editOnlyRights(int r) {
   return r & ~(rights::kAdd | rights::kDelete);
 }

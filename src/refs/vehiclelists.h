@@ -35,9 +35,4 @@ ListSpec fuelCards();
 // would take the vehicle itself.
 int editOnlyRights(int rights);
 
-// Lookup boxes of the vehicle editor, each with the picker of its list.
-FieldSpec lookupField(const QString& field, const QString& label, const QString& sql,
-                      const QString& keyField, const QString& nameField, const QString& table,
-                      const QString& condition, const QString& picker);
-
 }  // namespace vehiclebooks

@@ -78,8 +78,6 @@ int pickVehicleFor(FrameworkContext& ctx, const TUser* user, int key, int rights
 
 namespace {
 
-using vehiclebooks::lookupField;
-
 // A row of boxes with their units: "c" [ч] "ч" [м] "м" ...
 QHBoxLayout* boxesWithUnits(const QList<QPair<QWidget*, QString>>& parts) {
   auto* row = new QHBoxLayout;
@@ -96,10 +94,10 @@ QHBoxLayout* boxesWithUnits(const QList<QPair<QWidget*, QString>>& parts) {
 TfmEdAcar::TfmEdAcar(FrameworkContext& ctx, QWidget* parent)
     : TfmEdVehicleBook(ctx, QStringLiteral("fmEdAcar"), parent) {
   // The mark stands with the state number, in the form of the name.
-  addField(lookupField(QStringLiteral("MARK"), QStringLiteral("Марка :"),
-                       QStringLiteral("SELECT * from AVMARK"), QStringLiteral("MARK"),
-                       QStringLiteral("NAME"), QStringLiteral("AVMARK"), QString(),
-                       QStringLiteral("PickMark")));
+  addField(FieldSpec::lookup(QStringLiteral("MARK"), QStringLiteral("Марка :"),
+                             QStringLiteral("SELECT * from AVMARK"), QStringLiteral("MARK"),
+                             QStringLiteral("NAME"), QStringLiteral("AVMARK"), QString(),
+                             QStringLiteral("PickMark")));
 
   auto* left = new QFormLayout;
   auto* right = new QFormLayout;
@@ -127,40 +125,40 @@ TfmEdAcar::TfmEdAcar(FrameworkContext& ctx, QWidget* parent)
   left->addRow(QStringLiteral("Перерыв:"),
                boxesWithUnits({{integer(QStringLiteral("HBREAK"), 3), QStringLiteral("ч")},
                                {integer(QStringLiteral("MBREAK"), 3), QStringLiteral("м")}}));
-  addFieldTo(left, lookupField(QStringLiteral("KIND"), QStringLiteral("Тип транспорта:"),
-                               QStringLiteral("select * from AVKIND"), QStringLiteral("KIND"),
-                               QStringLiteral("NAME"), QStringLiteral("AVKIND"), QString(),
-                               QStringLiteral("PickVehicleType")));
-  addFieldTo(left, lookupField(QStringLiteral("FUEL"), QStringLiteral("Топливо:"),
-                               QStringLiteral("select * from AVFUEL"), QStringLiteral("FUEL"),
-                               QStringLiteral("NAME"), QStringLiteral("AVFUEL"), QString(),
-                               QStringLiteral("PickFuel")));
-  addFieldTo(left, lookupField(QStringLiteral("SUBDIV"), QStringLiteral("Подразделение:"),
-                               QStringLiteral("SELECT * from AVSUBDIV where DISMISS=0"),
-                               QStringLiteral("SUBDIV"), QStringLiteral("NAME"),
-                               QStringLiteral("AVSUBDIV"), QStringLiteral("DISMISS=0"),
-                               QStringLiteral("PickSubdivision")));
+  addFieldTo(left, FieldSpec::lookup(QStringLiteral("KIND"), QStringLiteral("Тип транспорта:"),
+                                     QStringLiteral("select * from AVKIND"), QStringLiteral("KIND"),
+                                     QStringLiteral("NAME"), QStringLiteral("AVKIND"), QString(),
+                                     QStringLiteral("PickVehicleType")));
+  addFieldTo(left, FieldSpec::lookup(QStringLiteral("FUEL"), QStringLiteral("Топливо:"),
+                                     QStringLiteral("select * from AVFUEL"), QStringLiteral("FUEL"),
+                                     QStringLiteral("NAME"), QStringLiteral("AVFUEL"), QString(),
+                                     QStringLiteral("PickFuel")));
+  addFieldTo(left, FieldSpec::lookup(QStringLiteral("SUBDIV"), QStringLiteral("Подразделение:"),
+                                     QStringLiteral("SELECT * from AVSUBDIV where DISMISS=0"),
+                                     QStringLiteral("SUBDIV"), QStringLiteral("NAME"),
+                                     QStringLiteral("AVSUBDIV"), QStringLiteral("DISMISS=0"),
+                                     QStringLiteral("PickSubdivision")));
   left->addRow(QStringLiteral("Вес:"),
                boxesWithUnits({{small(FieldSpec::Number, QStringLiteral("WEIGHT"), 8),
                                 QStringLiteral("тн")}}));
   left->addRow(QStringLiteral("Грузоподьемность:"),
                boxesWithUnits({{small(FieldSpec::Number, QStringLiteral("TONNAGE"), 8),
                                 QStringLiteral("тн")}}));
-  addFieldTo(left, lookupField(QStringLiteral("CLIENT"), QStringLiteral("Клиент :"),
-                               QStringLiteral("select * from AVCLIENT where DISMISS=0"),
-                               QStringLiteral("CLIENT"), QStringLiteral("NAME"),
-                               QStringLiteral("AVCLIENT"), QStringLiteral("DISMISS=0"),
-                               QStringLiteral("PickClient")));
+  addFieldTo(left, FieldSpec::lookup(QStringLiteral("CLIENT"), QStringLiteral("Клиент :"),
+                                     QStringLiteral("select * from AVCLIENT where DISMISS=0"),
+                                     QStringLiteral("CLIENT"), QStringLiteral("NAME"),
+                                     QStringLiteral("AVCLIENT"), QStringLiteral("DISMISS=0"),
+                                     QStringLiteral("PickClient")));
   left->addRow(QStringLiteral("Месячн. лим.:"),
                boxesWithUnits({{integer(QStringLiteral("KMLIMIT"), 7), QStringLiteral("км")},
                                {integer(QStringLiteral("HLIMIT"), 5), QStringLiteral("ч")}}));
 
   // Every vehicle, the dismissed ones too; no picker: the vehicle list is this window's own.
-  trailer_ = static_cast<LookupBox*>(
-      takeField(lookupField(QStringLiteral("TRAILER"), QString(),
-                            QStringLiteral("select CAR,STNUMBER,TRAILER,MARK from AVCAR"),
-                            QStringLiteral("CAR"), QStringLiteral("STNUMBER"),
-                            QStringLiteral("AVCAR"), QStringLiteral("DISMISS=0"), QString())));
+  trailer_ = static_cast<LookupBox*>(takeField(
+      FieldSpec::lookup(QStringLiteral("TRAILER"), QString(),
+                        QStringLiteral("select CAR,STNUMBER,TRAILER,MARK from AVCAR"),
+                        QStringLiteral("CAR"), QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
+                        QStringLiteral("DISMISS=0"), QString())));
   trailer_->button()->hide();
   trailerMark_ = new QLabel;
   trailerMark_->setObjectName(QStringLiteral("lblTrailerMark"));
@@ -176,11 +174,13 @@ TfmEdAcar::TfmEdAcar(FrameworkContext& ctx, QWidget* parent)
   left->addRow(QStringLiteral("Норма пробега :"),
                boxesWithUnits({{integer(QStringLiteral("KMNORM"), 8), QStringLiteral("км")},
                                {integer(QStringLiteral("HNORM"), 6), QStringLiteral("ч")}}));
-  addFieldTo(left, lookupField(QStringLiteral("ROUTE"), QStringLiteral("Маршрут:"),
+  addFieldTo(left,
+             FieldSpec::lookup(QStringLiteral("ROUTE"), QStringLiteral("Маршрут:"),
                                QStringLiteral("select * from AVROUTE"), QStringLiteral("ROUTE"),
                                QStringLiteral("NAME"), QStringLiteral("AVROUTE"), QString(),
                                QStringLiteral("PickRoute")));
-  addFieldTo(left, lookupField(QStringLiteral("CODFC"), QStringLiteral("Топливная карта:"),
+  addFieldTo(left,
+             FieldSpec::lookup(QStringLiteral("CODFC"), QStringLiteral("Топливная карта:"),
                                QStringLiteral("select * from FUELCARD"), QStringLiteral("CODFC"),
                                QStringLiteral("NUM"), QStringLiteral("FUELCARD"), QString(),
                                QStringLiteral("PickFuelCard")));

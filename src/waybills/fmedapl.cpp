@@ -59,19 +59,6 @@ FieldSpec quantityField(const QString& field) {
   return f;
 }
 
-FieldSpec lookupSpec(const QString& field, const QString& sql, const QString& keyField,
-                     const QString& nameField, const QString& table, const QString& condition,
-                     const QString& picker) {
-  FieldSpec f = FieldSpec::of(FieldSpec::Lookup, field, {});
-  f.lookupSql = sql;
-  f.lookupKeyField = keyField;
-  f.lookupNameField = nameField;
-  f.lookupTable = table;
-  f.lookupCondition = condition;
-  f.picker = picker;
-  return f;
-}
-
 }  // namespace
 
 void TfmEdApl::setNormCalculator(NormCalculator calculator) {
@@ -221,27 +208,27 @@ void TfmEdApl::buildFace(QWidget* face) {
     return static_cast<LookupBox*>(b->widget());
   };
   addLookup(cg, 0, QStringLiteral("Водитель :"),
-            lookupSpec(QStringLiteral("DRIVER"), QString(), QStringLiteral("DRIVER"),
-                       QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"),
-                       QStringLiteral("DISMISS=0"), QStringLiteral("PickDriver")));
+            FieldSpec::lookup(QStringLiteral("DRIVER"), {}, QString(), QStringLiteral("DRIVER"),
+                              QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"),
+                              QStringLiteral("DISMISS=0"), QStringLiteral("PickDriver")));
   addLookup(cg, 1, QStringLiteral("Машина :"),
-            lookupSpec(QStringLiteral("CAR"), QString(), QStringLiteral("CAR"),
-                       QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
-                       QStringLiteral("DISMISS=0"), QStringLiteral("PickVehicle")));
+            FieldSpec::lookup(QStringLiteral("CAR"), {}, QString(), QStringLiteral("CAR"),
+                              QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
+                              QStringLiteral("DISMISS=0"), QStringLiteral("PickVehicle")));
   carMark_ = new QLabel(face);
   carMark_->setObjectName(QStringLiteral("lblMark"));
   cg->addWidget(carMark_, 1, 2);
   addLookup(cg, 2, QStringLiteral("Прицеп :"),
-            lookupSpec(QStringLiteral("TRAILER"), QString(), QStringLiteral("CAR"),
-                       QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
-                       QStringLiteral("DISMISS=0"), QStringLiteral("PickVehicle")));
+            FieldSpec::lookup(QStringLiteral("TRAILER"), {}, QString(), QStringLiteral("CAR"),
+                              QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
+                              QStringLiteral("DISMISS=0"), QStringLiteral("PickVehicle")));
   trailerMark_ = new QLabel(face);
   trailerMark_->setObjectName(QStringLiteral("lblTrailerMark"));
   cg->addWidget(trailerMark_, 2, 2);
   addLookup(cg, 3, QStringLiteral("2-й водитель :"),
-            lookupSpec(QStringLiteral("DRIVER2"), QString(), QStringLiteral("DRIVER"),
-                       QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"),
-                       QStringLiteral("DISMISS=0"), QStringLiteral("PickDriver")));
+            FieldSpec::lookup(QStringLiteral("DRIVER2"), {}, QString(), QStringLiteral("DRIVER"),
+                              QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"),
+                              QStringLiteral("DISMISS=0"), QStringLiteral("PickDriver")));
   cg->setColumnStretch(2, 1);
   grid->addWidget(crew, 1, 0);
 
@@ -361,27 +348,29 @@ void TfmEdApl::buildFace(QWidget* face) {
   // The work, the fuel kind, the client and the route; the request.
   auto* work = new QGroupBox(face);
   auto* wg = new QGridLayout(work);
-  addLookup(wg, 0, QStringLiteral("Вид работы :"),
-            lookupSpec(QStringLiteral("WORKTYPE"),
-                       QStringLiteral("select  *  from AVKINDWORK order by WORKTYPE"),
-                       QStringLiteral("WORKTYPE"), QStringLiteral("NAME"),
-                       QStringLiteral("AVKINDWORK"), QString(), QStringLiteral("PickWorkKind")));
-  addLookup(wg, 1, QStringLiteral("Вид топлива :"),
-            lookupSpec(QStringLiteral("FUEL"), QStringLiteral("select * from AVFUEL order by FUEL"),
-                       QStringLiteral("FUEL"), QStringLiteral("NAME"), QStringLiteral("AVFUEL"),
-                       QString(), QStringLiteral("PickFuel")));
-  wg->addWidget(button(QStringLiteral("btnNorms"), QStringLiteral("Нормы расхода ГСМ")), 1, 2);
   addLookup(
-      wg, 2, QStringLiteral("Заказчик:"),
-      lookupSpec(QStringLiteral("CLIENT"),
-                 QStringLiteral("select CLIENT,DISMISS,NAME from AVCLIENT where DISMISS=0 order "
-                                "by CLIENT"),
-                 QStringLiteral("CLIENT"), QStringLiteral("NAME"), QStringLiteral("AVCLIENT"),
-                 QStringLiteral("DISMISS=0"), QStringLiteral("PickClient")));
+      wg, 0, QStringLiteral("Вид работы :"),
+      FieldSpec::lookup(QStringLiteral("WORKTYPE"), {},
+                        QStringLiteral("select  *  from AVKINDWORK order by WORKTYPE"),
+                        QStringLiteral("WORKTYPE"), QStringLiteral("NAME"),
+                        QStringLiteral("AVKINDWORK"), QString(), QStringLiteral("PickWorkKind")));
+  addLookup(wg, 1, QStringLiteral("Вид топлива :"),
+            FieldSpec::lookup(QStringLiteral("FUEL"), {},
+                              QStringLiteral("select * from AVFUEL order by FUEL"),
+                              QStringLiteral("FUEL"), QStringLiteral("NAME"),
+                              QStringLiteral("AVFUEL"), QString(), QStringLiteral("PickFuel")));
+  wg->addWidget(button(QStringLiteral("btnNorms"), QStringLiteral("Нормы расхода ГСМ")), 1, 2);
+  addLookup(wg, 2, QStringLiteral("Заказчик:"),
+            FieldSpec::lookup(
+                QStringLiteral("CLIENT"), {},
+                QStringLiteral("select CLIENT,DISMISS,NAME from AVCLIENT where DISMISS=0 order "
+                               "by CLIENT"),
+                QStringLiteral("CLIENT"), QStringLiteral("NAME"), QStringLiteral("AVCLIENT"),
+                QStringLiteral("DISMISS=0"), QStringLiteral("PickClient")));
   addLookup(wg, 3, QStringLiteral("Маршрут:"),
-            lookupSpec(QStringLiteral("ROUTE"), QStringLiteral("select * from AVROUTE"),
-                       QStringLiteral("ROUTE"), QStringLiteral("NAME"), QStringLiteral("AVROUTE"),
-                       QString(), QStringLiteral("PickRoute")));
+            FieldSpec::lookup(QStringLiteral("ROUTE"), {}, QStringLiteral("select * from AVROUTE"),
+                              QStringLiteral("ROUTE"), QStringLiteral("NAME"),
+                              QStringLiteral("AVROUTE"), QString(), QStringLiteral("PickRoute")));
   wg->addWidget(new QLabel(QStringLiteral("Режим работы :")), 4, 0);
   FieldSpec mode = FieldSpec::of(FieldSpec::Choice, QStringLiteral("REJIM"), {});
   mode.choices = {{0, QStringLiteral("Нет данных")},

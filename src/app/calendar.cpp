@@ -25,9 +25,12 @@ const QStringList& weekdayNames() {
 }
 
 bool IsWinterDate(const QDate& date, const TBsp& bsp) {
-  if (!date.isValid() || !bsp.WinTimeFrom.isValid() || !bsp.WinTimeTo.isValid()) return false;
-  const QDateTime at(date, QTime(0, 0));
-  return bsp.WinTimeFrom <= at && at <= bsp.WinTimeTo;
+  return IsWinterDate(date, bsp.WinTimeFrom.date(), bsp.WinTimeTo.date());
+}
+
+bool IsWinterDate(const QDate& date, const QDate& from, const QDate& to) {
+  if (!date.isValid() || !from.isValid() || !to.isValid()) return false;
+  return from <= date && date <= to;
 }
 
 QString DayKindName(int kind) {

@@ -1,6 +1,7 @@
 #include "waybills/headerrules.h"
 
 #include "app/bsp.h"
+#include "app/calendar.h"
 #include "framework/editrecord.h"
 #include "platform/dberror.h"
 #include "waybills/headerdata.h"
@@ -162,8 +163,7 @@ WorkTime workTime(const DayTimes& times, int days, const std::optional<VehicleCa
 }
 
 bool isWinterDate(const QDate& date, const WinterPeriod& winter) {
-  if (!date.isValid() || !winter.from.isValid() || !winter.to.isValid()) return false;
-  return winter.from <= date && date <= winter.to;
+  return IsWinterDate(date, winter.from, winter.to);
 }
 
 bool isHoliday(const QDate& date) {

@@ -103,6 +103,9 @@ TEST(Calendar, WinterDateBoundsAndNames) {
       {QDate(2025, 3, 31), true},   {QDate(2025, 4, 1), false}, {QDate(2023, 12, 1), false}};
   for (const auto& [d, winter] : cases)
     EXPECT_EQ(IsWinterDate(d, b), winter) << d.toString().toStdString();
+  // Whole dates: a period stored with a time of day still holds its first and last day.
+  b.WinTimeFrom = QDateTime(QDate(2024, 11, 1), QTime(12, 0));
+  EXPECT_TRUE(IsWinterDate(QDate(2024, 11, 1), b));
   EXPECT_EQ(DayKindName(1), "БУДНИ");
   EXPECT_EQ(DayKindName(2), "СМЕНА");
   EXPECT_EQ(DayKindName(0), "");

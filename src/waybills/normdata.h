@@ -1,0 +1,50 @@
+#pragma once
+
+#include "waybills/norm.h"
+
+#include <vector>
+
+class EditRecord;
+struct FrameworkContext;
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+// Reads what the norm of a waybill is worked out from, and recomputes an edited waybill.
+// Database failures throw db::DbError to the caller.
+namespace norm {
+
+// The base row and the coefficient rows of a vehicle; no base row when it has none.
+VehicleNorms readVehicleNorms(db::Database& db, db::Transaction& tr, int car);
+// The route parts of a waybill with their kinds; parts without both odometer values count
+// for nothing and are left out.
+std::vector<RoutePart> readRouteParts(db::Database& db, db::Transaction& tr, int roadlist);
+// The additional-norm hours of a waybill, with the litres per hour of the vehicle's norms.
+std::vector<AdditionalHours> readAdditionalHours(db::Database& db, db::Transaction& tr,
+                                                 int roadlist, int car);
+
+// The settings the norm reads: the decimals of fuel quantities and whether the actual
+// consumption is taken from the norm.
+struct NormSettings {
+  int decPl = 2;
+  bool factEqNorm = false;
+};
+// Those of the run when the context belongs to a data module; the defaults otherwise.
+NormSettings settingsOf(const FrameworkContext& ctx);
+
+// Everything the norm of the waybill in the record needs: its vehicle, trailer, counters, and
+// (once saved) its route parts and additional-norm hours.
+WaybillNormInput gatherNormInput(db::Database& db, db::Transaction& tr, const EditRecord& record,
+                                 int decPl);
+
+// Writes NORM, then FACT or OSTOUT by the balance, into a record being edited or inserted
+// whose mileage is filled in; any other record is left as it is. False when nothing was done.
+bool recalcNorm(db::Database& db, db::Transaction& tr, EditRecord& record, bool fillFact,
+                const NormSettings& settings);
+// The same with the settings of the run, reading through the editor's transaction when it is
+// started (it sees the waybill's own unsaved lines) and the reading one otherwise.
+bool recalcNorm(FrameworkContext& ctx, EditRecord& record, bool fillFact);
+
+}  // namespace norm

@@ -3,9 +3,14 @@
 #include "app/bsp.h"
 #include "app/commands.h"
 #include "app/datamodule.h"
+#include "waybills/fmedapl.h"
 #include "waybills/journal.h"
+#include "waybills/normdata.h"
 
 void registerWaybills() {
+  TfmEdApl::setNormCalculator([](FrameworkContext& ctx, EditRecord& record, bool fillFact) {
+    norm::recalcNorm(ctx, record, fillFact);
+  });
   // The journal lists what the task parameters chose, so it is opened with the settings of the
   // run that the menu item has just asked for.
   commands::CommandRegistry::registerTarget(

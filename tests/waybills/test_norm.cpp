@@ -1,8 +1,17 @@
 #include "framework/editrecord.h"
 #include "platform/query.h"
+#include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
+#include "support/modal.h"
+#include "waybills/fmedapl.h"
+#include "waybills/journal.h"
 #include "waybills/norm.h"
 #include "waybills/normdata.h"
+#include "waybills/registration.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +19,11 @@
 #include <vector>
 
 using namespace norm;
+
+// Decimal values in failure messages as people read them.
+void PrintTo(const Decimal4& d, std::ostream* os) {
+  *os << d.toString(4).toStdString();
+}
 
 namespace {
 
@@ -192,7 +206,7 @@ std::vector<NormCase> normCases() {
 TEST(WaybillNorm, Cases) {
   for (const NormCase& c : normCases()) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(waybillNorm(c.input).toString(4), dec(c.norm).toString(4));
+    EXPECT_EQ(waybillNorm(c.input), dec(c.norm));
   }
 }
 
@@ -452,6 +466,60 @@ TEST_F(NormDbTest, LeavesARecordNotBeingEditedOrWithoutMileage) {
   EXPECT_FALSE(recalcNorm(base_.db(), base_.tr(), noMileage, true, {}));
   EXPECT_EQ(noMileage.value(QStringLiteral("NORM")).value<Decimal4>(), dec("0"));
   EXPECT_EQ(noMileage.value(QStringLiteral("FACT")).value<Decimal4>(), dec("0"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The editor recomputes through the same calculation, with the settings of the run.
+
+class NormInEditorTest : public testsupport::DataModuleFixture {};
+
+TEST_F(NormInEditorTest, LeavingTheOdometerRecomputesNormFactAndRemainder) {
+  for (const char* s : {
+           "insert into AVMARK (MARK, NAME) values (1, 'КамАЗ-5511')",
+           "insert into AVFUEL (FUEL, TYP, NAME) values (1, 1, 'Дизтопливо')",
+           "insert into AVDRIVER (DRIVER, DISMISS, SUBDIV, INITIALS, FULLINIT) values "
+           "(3, 0, 0, 'Петров П.П.', 'Петров Петр Петрович')",
+           "insert into AVCAR (CAR, DISMISS, SUBDIV, MARK, STNUMBER, FUEL, TWO, NORMA) values "
+           "(5, 0, 0, 1, 'А123ВС', 1, 0, 25)",
+           // The vehicle's norm rows come with it.
+           "update AVNORMFUEL set SUM100 = 25 where CAR = 5 and KFN = 0",
+           "update or insert into AVNORMFUEL (CAR, KFN, KF) values (5, 1, 0.1) matching (CAR, "
+           "KFN)",
+           "insert into AVROADLIST (ROADLIST, SNUMBER, CAR, DRIVER, FUEL, DATEIN, DATEOUT, "
+           "ACCDATE, HIN, MINUTIN, KMIN, KMOUT, KM, OSTIN, LIT, OSTOUT, FACT, NORM, TNKM) values "
+           "(1, '7', 5, 3, 1, '01.12.2026', '01.12.2026', '01.12.2026', 8, 0, 900, 1000, 100, "
+           "40, 30, 35, 35, 25, 0)",
+           "insert into AVRLPARTS (PART, ROADLIST, KMIN, KMOUT) values (1, 1, 900, 950)",
+           "insert into AVPARTSKF (PART, KFN) values (1, 1)",
+       })
+    run(QString::fromUtf8(s));
+  bsp_.WorkDate = QDate(2026, 12, 1);
+  bsp_.DecPl = 2;
+  bsp_.FactEqNorm = true;
+  registerWaybills();
+
+  TfmEdApl ed(dm_.context());
+  ed.setOwnerList(true);
+  TEdRefParams params = TfmLsApl::describe();
+  params.Rights = rights::kAll;
+  testsupport::whileShown(
+      ed, [&] { return ed.Execute(params, 1); },
+      [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ed));
+        EditRecord& rec = ed.controller().record();
+        auto* kmout = static_cast<QLineEdit*>(ed.control(QStringLiteral("KMOUT")));
+        kmout->setFocus();
+        kmout->selectAll();
+        QTest::keyClicks(kmout, "1100");
+        ed.control(QStringLiteral("OSTIN"))->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), ed.control(QStringLiteral("OSTIN")));
+        EXPECT_EQ(rec.value(QStringLiteral("KM")).toInt(), 200);
+        // 50 km at 27.50 and 150 km at 25.
+        EXPECT_EQ(rec.value(QStringLiteral("NORM")).value<Decimal4>(), dec("51.25"));
+        EXPECT_EQ(rec.value(QStringLiteral("FACT")).value<Decimal4>(), dec("51.25"));
+        EXPECT_EQ(rec.value(QStringLiteral("OSTOUT")).value<Decimal4>(), dec("18.75"));
+        testsupport::closeEditor(&ed);
+      });
 }
 
 }  // namespace

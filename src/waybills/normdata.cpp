@@ -167,8 +167,12 @@ bool recalcNorm(db::Database& db, db::Transaction& tr, EditRecord& record, bool 
   return true;
 }
 
+// The editor writes through one of the two change transactions; the one that is started holds
+// what it has written and not yet committed (the route part made at the save).
 bool recalcNorm(FrameworkContext& ctx, EditRecord& record, bool fillFact) {
-  db::Transaction& tr = ctx.shared.inTransaction() ? ctx.shared : ctx.readTransaction();
+  db::Transaction& tr = ctx.shared.inTransaction()   ? ctx.shared
+                        : ctx.trList.inTransaction() ? ctx.trList
+                                                     : ctx.readTransaction();
   return recalcNorm(ctx.db, tr, record, fillFact, settingsOf(ctx));
 }
 

@@ -43,8 +43,9 @@ WaybillNormInput gatherNormInput(db::Database& db, db::Transaction& tr, const Ed
 // whose mileage is filled in; any other record is left as it is. False when nothing was done.
 bool recalcNorm(db::Database& db, db::Transaction& tr, EditRecord& record, bool fillFact,
                 const NormSettings& settings);
-// The same with the settings of the run, reading through the editor's transaction when it is
-// started (it sees the waybill's own unsaved lines) and the reading one otherwise.
+// The same with the settings of the run, reading through a change transaction when one is
+// started (it sees what the editor has written and not yet committed) and through the reading
+// one otherwise.
 bool recalcNorm(FrameworkContext& ctx, EditRecord& record, bool fillFact);
 
 }  // namespace norm

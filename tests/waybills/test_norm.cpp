@@ -468,6 +468,35 @@ TEST_F(NormDbTest, LeavesARecordNotBeingEditedOrWithoutMileage) {
   EXPECT_EQ(noMileage.value(QStringLiteral("FACT")).value<Decimal4>(), dec("0"));
 }
 
+TEST_F(NormDbTest, SeesTheRoutePartTheEditorHasNotCommittedYet) {
+  ASSERT_FALSE(base_.tr().inTransaction());
+  db::Transaction reading(base_.db());  // the browsing one, blind to uncommitted rows
+  ctx_.trRead = &reading;
+  EditRecord rec;
+  {
+    db::Query q(base_.db(), &trList_);
+    q.setSql(QStringLiteral("select * from AVROADLIST where ROADLIST=1"));
+    q.open();
+    for (const char* f : {"OSTIN", "OSTOUT", "LIT", "NORM", "FACT", "TNKM"})
+      rec.setFixedPoint(QString::fromLatin1(f));
+    rec.load(q);
+    q.close();
+    // A winter part over the rest of the mileage, written by the editor and not yet committed.
+    for (const char* s : {"insert into AVRLPARTS (PART, ROADLIST, KMIN, KMOUT) values (2, 1, "
+                          "1100, 1150)",
+                          "insert into AVPARTSKF (PART, KFN) values (2, 1)"}) {
+      q.setSql(QString::fromLatin1(s));
+      q.exec();
+    }
+  }
+  rec.setValue(QStringLiteral("TRAILER"), 0);
+  ASSERT_TRUE(recalcNorm(ctx_, rec, true));
+  // 150 km at 22; without the new part it would be 100 km at 22 and 50 km at 20, 32.
+  EXPECT_EQ(rec.value(QStringLiteral("NORM")).value<Decimal4>(), dec("33"));
+  trList_.rollback();
+  ctx_.trRead = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The editor recomputes through the same calculation, with the settings of the run.
 

@@ -12,5 +12,6 @@ void LeaveTracker::keyPressed(int key) {
       return;
     default:
       esc_ = key == Qt::Key_Escape;
+      key_ = key;
   }
 }

@@ -34,8 +34,13 @@ struct LeaveRule {
 class LeaveTracker {
  public:
   void keyPressed(int key);
-  void mouseClicked() { esc_ = false; }
+  void mouseClicked() {
+    esc_ = false;
+    key_ = 0;
+  }
   bool escPending() const { return esc_; }
+  // The last key pressed; 0 after a mouse click.
+  int lastKey() const { return key_; }
   bool shouldRun(const LeaveRule& rule, bool changed) const {
     if (!rule) return false;
     if (esc_ && !rule.afterEsc) return false;
@@ -44,4 +49,5 @@ class LeaveTracker {
 
  private:
   bool esc_ = false;
+  int key_ = 0;
 };

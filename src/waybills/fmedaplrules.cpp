@@ -166,7 +166,23 @@ LeaveResult TfmEdApl::apply(const RuleResult& result) {
 }
 
 LeaveResult TfmEdApl::stepGuard(const LeaveEvent& e, LeaveResult result) {
+  const bool wasComplete = headerComplete_;
   if (result == LeaveResult::Accept) checkHeaderComplete();
+  const int key = leaveTracker().lastKey();
+  const bool movingOn = key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (result == LeaveResult::Accept && headerComplete_ && !wasComplete && e.to && movingOn) {
+    // Tab or Enter chose the way on while the rest of the face was still off: it goes to the
+    // control that follows the one left, now that it is on.
+    if (FieldBinding* left = binding(e.field)) {
+      QWidget* next = left->widget();
+      do {
+        next = next->nextInFocusChain();
+      } while (next != left->widget() &&
+               (!next->isEnabled() || !next->isVisible() || !(next->focusPolicy() & Qt::TabFocus) ||
+                left->holds(next)));
+      if (next != left->widget() && next != e.to) next->setFocus(Qt::TabFocusReason);
+    }
+  }
   if (result != LeaveResult::Accept || headerComplete_) return result;
   if (e.to && !(e.to->focusPolicy() & Qt::TabFocus)) return LeaveResult::Stay;
   return result;

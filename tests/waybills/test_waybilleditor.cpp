@@ -101,8 +101,14 @@ TEST_F(WaybillEditorTest, ANewWaybillInTwoStepsTakesTheCardAndThePreviousWaybill
         EXPECT_TRUE(car->button()->isEnabled());
         EXPECT_FALSE(ed.headerComplete());
 
-        // The vehicle: its card, its first driver, the previous waybill's odometer and fuel.
-        choose(ed, "CAR", "А123ВС", ed.control("DATEOUT"));
+        // The vehicle: its card, its first driver, the previous waybill's odometer and fuel. Tab
+        // goes on to the trailer, which the complete header has just switched on.
+        QComboBox* carBox = car->combo();
+        carBox->setFocus();
+        carBox->setEditText("А123ВС");
+        QTest::keyClick(carBox, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(),
+                  static_cast<LookupBox*>(ed.control("TRAILER"))->combo());
         EXPECT_EQ(rec.value("CAR").toInt(), 5);
         EXPECT_EQ(rec.value("DRIVER").toInt(), 3);
         EXPECT_EQ(rec.value("KMIN").toInt(), 1000);
@@ -112,6 +118,7 @@ TEST_F(WaybillEditorTest, ANewWaybillInTwoStepsTakesTheCardAndThePreviousWaybill
         EXPECT_EQ(rec.value("MINUTES").toInt(), 0);
         EXPECT_TRUE(ed.headerComplete());
         EXPECT_TRUE(ed.control("KMOUT")->isEnabled());
+
         EXPECT_EQ(static_cast<LookupBox*>(ed.control("DRIVER"))->combo()->currentText(),
                   "Петров Петр Петрович");
 

@@ -38,6 +38,15 @@ int intOf(const EditRecord& record, const char* field) {
   return optionalInt(record, field).value_or(0);
 }
 
+FuelBalance balanceOf(const EditRecord& record) {
+  FuelBalance b;
+  b.ostin = quantity(record.value(QStringLiteral("OSTIN")));
+  b.lit = quantity(record.value(QStringLiteral("LIT")));
+  b.ostout = quantity(record.value(QStringLiteral("OSTOUT")));
+  b.fact = quantity(record.value(QStringLiteral("FACT")));
+  return b;
+}
+
 }  // namespace
 
 VehicleNorms readVehicleNorms(db::Database& db, db::Transaction& tr, int car) {
@@ -155,16 +164,44 @@ bool recalcNorm(db::Database& db, db::Transaction& tr, EditRecord& record, bool 
                 const NormSettings& settings) {
   if (!record.modified() || isNull(record.value(QStringLiteral("KM")))) return false;
   const Decimal4 value = waybillNorm(gatherNormInput(db, tr, record, settings.decPl));
-  FuelBalance current;
-  current.ostin = quantity(record.value(QStringLiteral("OSTIN")));
-  current.lit = quantity(record.value(QStringLiteral("LIT")));
-  current.ostout = quantity(record.value(QStringLiteral("OSTOUT")));
-  current.fact = quantity(record.value(QStringLiteral("FACT")));
+  const FuelBalance current = balanceOf(record);
   const FuelBalance b = balanceFuel(value, current, settings.factEqNorm, fillFact, settings.decPl);
   record.setValue(QStringLiteral("NORM"), QVariant::fromValue(value));
   if (fillFact) record.setValue(QStringLiteral("FACT"), QVariant::fromValue(b.fact));
   if (settings.factEqNorm) record.setValue(QStringLiteral("OSTOUT"), QVariant::fromValue(b.ostout));
   return true;
+}
+
+std::optional<StoredNorm> recomputeStoredWaybill(db::Database& db, db::Transaction& tr,
+                                                 int roadlist, const NormSettings& settings,
+                                                 bool fillFact) {
+  EditRecord record;
+  for (const char* f :
+       {"OSTIN", "OSTOUT", "LIT", "NORM", "FACT", "TNKM", "MOTOH", "POMPNUM", "WARM"})
+    record.setFixedPoint(QString::fromLatin1(f));
+  {
+    db::Query q(db, &tr);
+    q.setSql(QStringLiteral("select * from AVROADLIST where ROADLIST=:RL"));
+    q.param(QStringLiteral("RL")).setInt(roadlist);
+    q.open();
+    if (q.isEmpty()) return std::nullopt;
+    record.load(q);
+  }
+  if (isNull(record.value(QStringLiteral("KM")))) return std::nullopt;
+  StoredNorm result;
+  result.norm = waybillNorm(gatherNormInput(db, tr, record, settings.decPl));
+  const FuelBalance current = balanceOf(record);
+  result.balance = balanceFuel(result.norm, current, settings.factEqNorm, fillFact, settings.decPl);
+  return result;
+}
+
+RideNormInput gatherRideNormInput(db::Database& db, db::Transaction& tr, int roadlist, int car,
+                                  int trailer) {
+  RideNormInput in;
+  in.vehicle = readVehicleNorms(db, tr, car);
+  if (trailer != 0) in.trailer = readVehicleNorms(db, tr, trailer);
+  if (roadlist > 0) in.parts = readRouteParts(db, tr, roadlist);
+  return in;
 }
 
 // The editor writes through one of the two change transactions; the one that is started holds

@@ -2,6 +2,7 @@
 
 #include "waybills/norm.h"
 
+#include <optional>
 #include <vector>
 
 class EditRecord;
@@ -47,5 +48,22 @@ bool recalcNorm(db::Database& db, db::Transaction& tr, EditRecord& record, bool 
 // started (it sees what the editor has written and not yet committed) and through the reading
 // one otherwise.
 bool recalcNorm(FrameworkContext& ctx, EditRecord& record, bool fillFact);
+
+// What the norm of a stored waybill comes to now, written nowhere (the caller compares and
+// writes): the norm, then FACT or OSTOUT by the balance. Nothing when the waybill is not there
+// or has no mileage, as the editor leaves such a header alone.
+struct StoredNorm {
+  Decimal4 norm;
+  FuelBalance balance;
+};
+std::optional<StoredNorm> recomputeStoredWaybill(db::Database& db, db::Transaction& tr,
+                                                 int roadlist, const NormSettings& settings,
+                                                 bool fillFact = true);
+
+// The part of a ride's norm that comes from the database: the norms of the waybill's vehicle
+// and trailer (0: none) and the route parts of the whole waybill. The ride's own values are
+// the caller's to fill in.
+RideNormInput gatherRideNormInput(db::Database& db, db::Transaction& tr, int roadlist, int car,
+                                  int trailer);
 
 }  // namespace norm

@@ -497,6 +497,43 @@ TEST_F(NormDbTest, SeesTheRoutePartTheEditorHasNotCommittedYet) {
   ctx_.trRead = nullptr;
 }
 
+TEST_F(NormDbTest, RecomputesAStoredWaybillWithoutWritingIt) {
+  const struct {
+    const char* what;
+    bool factEqNorm;
+    const char* fact;
+    const char* ostout;
+  } cases[] = {
+      {"fact from the tanks", false, "35", "35"},
+      {"fact and remainder from the norm", true, "32", "38"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<StoredNorm> r =
+        recomputeStoredWaybill(base_.db(), base_.tr(), 1, {2, c.factEqNorm});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->norm, dec("32"));
+    EXPECT_EQ(r->balance.fact, dec(c.fact));
+    EXPECT_EQ(r->balance.ostout, dec(c.ostout));
+  }
+  EXPECT_EQ(scalar("select NORM from AVROADLIST where ROADLIST=1").toDouble(), 0.0);
+  EXPECT_FALSE(recomputeStoredWaybill(base_.db(), base_.tr(), 99, {}).has_value());
+  sql("update AVROADLIST set KM=null where ROADLIST=1");
+  EXPECT_FALSE(recomputeStoredWaybill(base_.db(), base_.tr(), 1, {}).has_value());
+}
+
+TEST_F(NormDbTest, RideNormOverTheWholeWaybillsParts) {
+  sql("insert into AVRLPARTS (PART, ROADLIST, KMIN, KMOUT) values (2, 1, 1100, 1200)");
+  RideNormInput in = gatherRideNormInput(base_.db(), base_.tr(), 1, 7, 8);
+  ASSERT_TRUE(in.trailer.has_value());
+  ASSERT_EQ(in.parts.size(), 2u);
+  in.km = 50;
+  // Vehicle 22 + 20, trailer 5 * 1.25 + 5 on the parts; the short ride adds nothing beyond.
+  EXPECT_NEAR(rideNorm(in), 22 + 20 + 6.25 + 5, 1e-9);
+  in.km = 250;
+  EXPECT_NEAR(rideNorm(in), 22 + 20 + 6.25 + 5 + 10 + 2.5, 1e-9);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The editor recomputes through the same calculation, with the settings of the run.
 

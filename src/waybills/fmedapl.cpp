@@ -66,7 +66,11 @@ void TfmEdApl::setNormCalculator(NormCalculator calculator) {
 }
 
 void TfmEdApl::recomputeNorm(bool fillFact) {
-  if (normCalculator()) normCalculator()(ctx_, controller().record(), fillFact);
+  if (normCalculator()) {
+    db::Transaction& change = controller().transaction();
+    normCalculator()(ctx_, change.inTransaction() ? change : ctx_.readTransaction(),
+                     controller().record(), fillFact);
+  }
   refreshFields();
 }
 

@@ -50,9 +50,11 @@ class TfmEdApl : public TfmAbstrEdRef {
   void press(const QString& name);
 
   // The normative consumption of the waybill is worked out by the norm calculation, given to
-  // the editor at start; without one the header keeps the norm as typed.
-  using NormCalculator =
-      std::function<void(FrameworkContext& ctx, EditRecord& record, bool fillFact)>;
+  // the editor at start; without one the header keeps the norm as typed. It reads through the
+  // transaction given: the editor's change transaction while one is started (it holds what the
+  // save wrote and has not committed yet), else the reading one.
+  using NormCalculator = std::function<void(FrameworkContext& ctx, db::Transaction& tr,
+                                            EditRecord& record, bool fillFact)>;
   static void setNormCalculator(NormCalculator calculator);
   // The settings the header rules read (working date, night, winter, the task parameters'
   // driver and vehicle); by default those of the run.

@@ -404,8 +404,7 @@ void TfmEdApl::showMarks() {
     try {
       db::Query q(ctx_.db, &ctx_.readTransaction());
       q.setSql(QStringLiteral(
-          "select m.NAME, c.NORMA from AVCAR c left join AVMARK m on m.MARK = c.MARK "
-          "where c.CAR = :CAR"));
+          "select m.NAME from AVCAR c left join AVMARK m on m.MARK = c.MARK where c.CAR = :CAR"));
       q.param(QStringLiteral("CAR")).setInt(car);
       q.open();
       return q.isEmpty() ? QString() : q.field(0).asString();
@@ -415,13 +414,13 @@ void TfmEdApl::showMarks() {
   };
   carMark_->setText(markOf(rec.value(QStringLiteral("CAR")).toInt()));
   trailerMark_->setText(markOf(rec.value(QStringLiteral("TRAILER")).toInt()));
-  // The vehicle's base norm per 100 km, as the norm calculation starts from it.
   baseNorm_->clear();
   const int car = rec.value(QStringLiteral("CAR")).toInt();
   if (car <= 0) return;
   try {
     db::Query q(ctx_.db, &ctx_.readTransaction());
-    q.setSql(QStringLiteral("select NORMA from AVCAR where CAR = :CAR"));
+    // The base norm row of the vehicle's norms (kind 0), as the norm calculation reads it.
+    q.setSql(QStringLiteral("select SUM100 from AVNORMFUEL where CAR = :CAR and KFN = 0"));
     q.param(QStringLiteral("CAR")).setInt(car);
     q.open();
     if (!q.isEmpty() && !q.field(0).isNull())

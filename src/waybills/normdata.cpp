@@ -204,12 +204,7 @@ RideNormInput gatherRideNormInput(db::Database& db, db::Transaction& tr, int roa
   return in;
 }
 
-// The editor writes through one of the two change transactions; the one that is started holds
-// what it has written and not yet committed (the route part made at the save).
-bool recalcNorm(FrameworkContext& ctx, EditRecord& record, bool fillFact) {
-  db::Transaction& tr = ctx.shared.inTransaction()   ? ctx.shared
-                        : ctx.trList.inTransaction() ? ctx.trList
-                                                     : ctx.readTransaction();
+bool recalcNorm(FrameworkContext& ctx, db::Transaction& tr, EditRecord& record, bool fillFact) {
   return recalcNorm(ctx.db, tr, record, fillFact, settingsOf(ctx));
 }
 

@@ -44,10 +44,9 @@ WaybillNormInput gatherNormInput(db::Database& db, db::Transaction& tr, const Ed
 // whose mileage is filled in; any other record is left as it is. False when nothing was done.
 bool recalcNorm(db::Database& db, db::Transaction& tr, EditRecord& record, bool fillFact,
                 const NormSettings& settings);
-// The same with the settings of the run, reading through a change transaction when one is
-// started (it sees what the editor has written and not yet committed) and through the reading
-// one otherwise.
-bool recalcNorm(FrameworkContext& ctx, EditRecord& record, bool fillFact);
+// The same with the settings of the run, reading through the transaction the editor gives (its
+// change transaction while one is started: it sees what was written and not yet committed).
+bool recalcNorm(FrameworkContext& ctx, db::Transaction& tr, EditRecord& record, bool fillFact);
 
 // What the norm of a stored waybill comes to now, written nowhere (the caller compares and
 // writes): the norm, then FACT or OSTOUT by the balance. Nothing when the waybill is not there

@@ -8,9 +8,8 @@
 #include "waybills/normdata.h"
 
 void registerWaybills() {
-  TfmEdApl::setNormCalculator([](FrameworkContext& ctx, EditRecord& record, bool fillFact) {
-    norm::recalcNorm(ctx, record, fillFact);
-  });
+  TfmEdApl::setNormCalculator([](FrameworkContext& ctx, db::Transaction& tr, EditRecord& record,
+                                 bool fillFact) { norm::recalcNorm(ctx, tr, record, fillFact); });
   // The journal lists what the task parameters chose, so it is opened with the settings of the
   // run that the menu item has just asked for.
   commands::CommandRegistry::registerTarget(

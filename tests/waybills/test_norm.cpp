@@ -490,7 +490,7 @@ TEST_F(NormDbTest, SeesTheRoutePartTheEditorHasNotCommittedYet) {
     }
   }
   rec.setValue(QStringLiteral("TRAILER"), 0);
-  ASSERT_TRUE(recalcNorm(ctx_, rec, true));
+  ASSERT_TRUE(recalcNorm(ctx_, trList_, rec, true));
   // 150 km at 22; without the new part it would be 100 km at 22 and 50 km at 20, 32.
   EXPECT_EQ(rec.value(QStringLiteral("NORM")).value<Decimal4>(), dec("33"));
   trList_.rollback();

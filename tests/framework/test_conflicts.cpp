@@ -13,20 +13,6 @@
 
 namespace {
 
-TEdRefParams routes() {
-  TEdRefParams p;
-  p.Rights = 15;
-  p.TableName = "AVROUTE";
-  p.KeyField = "ROUTE";
-  p.NameField = "NAME";
-  p.SelectList = "*";
-  p.EditorCaption = "Маршрут.";
-  p.InsertSql = "insert into AVROUTE (ROUTE, NAME, KM) values (:ROUTE, :NAME, :KM)";
-  p.ModifySql = "update AVROUTE set NAME = :NAME, KM = :KM where ROUTE = :OLD_ROUTE";
-  p.KeyProcName = "GET_AVROUTE_ID";
-  return p;
-}
-
 class ConflictTest : public testsupport::FrameworkFixture {
  protected:
   void SetUp() override {
@@ -57,7 +43,7 @@ class ConflictTest : public testsupport::FrameworkFixture {
 // again; saved after that, both changes stand.
 TEST_F(ConflictTest, ARowChangedElsewhereIsNotOverwritten) {
   EditController c(ctx_);
-  c.open(routes(), 7);
+  c.open(testsupport::routeParams(), 7);
   ASSERT_TRUE(c.rowVersion().isValid());
   elsewhere("update AVROUTE set NAME = 'Гараж - Карьер №2' where ROUTE = 7");
 
@@ -96,7 +82,7 @@ TEST_F(ConflictTest, ARowChangedElsewhereIsNotOverwritten) {
 
 TEST_F(ConflictTest, ARowDeletedElsewhereIsSaidSo) {
   EditController c(ctx_);
-  c.open(routes(), 7);
+  c.open(testsupport::routeParams(), 7);
   elsewhere("delete from AVROUTE where ROUTE = 7");
   ASSERT_TRUE(c.record().setText("KM", "50"));
   messages_.messages.clear();
@@ -111,7 +97,7 @@ TEST_F(ConflictTest, ARowDeletedElsewhereIsSaidSo) {
 // once the other is done a retry goes through.
 TEST_F(ConflictTest, ALockedRowIsToldInRussianAndARetryWorks) {
   EditController c(ctx_);
-  c.open(routes(), 7);
+  c.open(testsupport::routeParams(), 7);
   elsewhere("update AVROUTE set POINT1 = 'Склад' where ROUTE = 7", false);
   ASSERT_TRUE(c.record().setText("KM", "50"));
   EXPECT_EQ(c.save(), EditController::SaveResult::Failed);
@@ -130,7 +116,7 @@ TEST_F(ConflictTest, ALockedRowIsToldInRussianAndARetryWorks) {
 
 // After a save the record shows what the database holds, read through the refresh statement.
 TEST_F(ConflictTest, TheSavedRowIsReadBackThroughTheRefreshStatement) {
-  TEdRefParams p = routes();
+  TEdRefParams p = testsupport::routeParams();
   p.RefreshSql =
       "select ROUTE, upper(NAME) as NAME, KM + 1000 as KM from AVROUTE where ROUTE = :ROUTE";
   EditController c(ctx_);

@@ -21,20 +21,6 @@ using testsupport::TestDatabase;
 
 namespace {
 
-TEdRefParams routes() {
-  TEdRefParams p;
-  p.Rights = 15;
-  p.TableName = "AVROUTE";
-  p.KeyField = "ROUTE";
-  p.NameField = "NAME";
-  p.SelectList = "*";
-  p.EditorCaption = "Маршрут.";
-  p.InsertSql = "insert into AVROUTE (ROUTE, NAME, KM) values (:ROUTE, :NAME, :KM)";
-  p.ModifySql = "update AVROUTE set NAME = :NAME, KM = :KM where ROUTE = :OLD_ROUTE";
-  p.KeyProcName = "GET_AVROUTE_ID";
-  return p;
-}
-
 class EditTest : public testsupport::FrameworkFixture {
  protected:
   QString routeName(int key) {
@@ -49,7 +35,7 @@ class EditTest : public testsupport::FrameworkFixture {
 
 TEST_F(EditTest, NewRecordTakesItsKeyAndAnUpdateUsesTheOldKey) {
   EditController c(ctx_);
-  c.open(routes(), 0);
+  c.open(testsupport::routeParams(), 0);
   EXPECT_TRUE(c.record().isNew());
   EXPECT_EQ(c.caption(), "Маршрут. Ввод новой записи.");
   EXPECT_EQ(c.save(), EditController::SaveResult::Refused);  // no name
@@ -78,7 +64,7 @@ TEST_F(EditTest, NewRecordTakesItsKeyAndAnUpdateUsesTheOldKey) {
 
 TEST_F(EditTest, TypedTextIsCheckedAgainstTheColumn) {
   EditController c(ctx_);
-  c.open(routes(), 0);
+  c.open(testsupport::routeParams(), 0);
   struct Case {
     const char* field;
     QString text;
@@ -99,7 +85,7 @@ TEST_F(EditTest, TypedTextIsCheckedAgainstTheColumn) {
 }
 
 TEST_F(EditTest, AFailedWriteKeepsTheEditsAndSaysWhy) {
-  TEdRefParams p = routes();
+  TEdRefParams p = testsupport::routeParams();
   p.InsertSql = "insert into AVROUTE (ROUTE, NAME, KM) values (:ROUTE, :NAME, :KM / 0)";
   EditController c(ctx_);
   c.open(p, 0);
@@ -117,7 +103,7 @@ TEST_F(EditTest, AFailedWriteKeepsTheEditsAndSaysWhy) {
 
 TEST_F(EditTest, TheWindowAsksOnCloseAndStaysOpenWhenTheSaveFails) {
   TfmAbstrEdRef w(ctx_);
-  TEdRefParams p = routes();
+  TEdRefParams p = testsupport::routeParams();
   // An insert the engine refuses: the name is no number.
   p.InsertSql = "insert into AVROUTE (ROUTE, NAME) values (:ROUTE, cast(:NAME as integer))";
   int result = -1;
@@ -157,7 +143,7 @@ TEST_F(EditTest, SavedWindowReturnsOkAndCancelOfANewRecordCloses) {
     EXPECT_TRUE(w.Save());
     w.reject();
   });
-  EXPECT_EQ(w.Execute(routes(), 0), QDialog::Accepted);
+  EXPECT_EQ(w.Execute(testsupport::routeParams(), 0), QDialog::Accepted);
   const int key = w.savedKey().toInt();
   EXPECT_GT(key, 0);
 
@@ -167,7 +153,7 @@ TEST_F(EditTest, SavedWindowReturnsOkAndCancelOfANewRecordCloses) {
     emit fresh.nameEdit()->textEdited("Не нужен");
     fresh.Cancel();  // a new record's window closes on Cancel
   });
-  EXPECT_EQ(fresh.Execute(routes(), 0), QDialog::Rejected);
+  EXPECT_EQ(fresh.Execute(testsupport::routeParams(), 0), QDialog::Rejected);
   EXPECT_FALSE(fresh.savedKey().isValid());
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/context.h"
 #include "framework/editwindow.h"
+#include "framework/refparams.h"
 #include "platform/inifile.h"
 #include "platform/query.h"
 #include "support/messagerecorder.h"
@@ -12,6 +13,21 @@
 #include <gtest/gtest.h>
 
 namespace testsupport {
+
+// What a list of routes hands to its editor: the record every editor test writes.
+inline TEdRefParams routeParams() {
+  TEdRefParams p;
+  p.Rights = rights::kAll;
+  p.TableName = "AVROUTE";
+  p.KeyField = "ROUTE";
+  p.NameField = "NAME";
+  p.SelectList = "*";
+  p.EditorCaption = "Маршрут.";
+  p.InsertSql = "insert into AVROUTE (ROUTE, NAME, KM) values (:ROUTE, :NAME, :KM)";
+  p.ModifySql = "update AVROUTE set NAME = :NAME, KM = :KM where ROUTE = :OLD_ROUTE";
+  p.KeyProcName = "GET_AVROUTE_ID";
+  return p;
+}
 
 // A database of the program's schema with what the list and edit windows need of a data
 // module, and a recorder of their messages.

@@ -127,9 +127,15 @@ void EditController::readBack() {
   }
   q.open();
   if (!q.isEmpty()) {
-    for (int i = 0; i < q.fieldCount(); ++i)
-      if (record_.hasField(q.fieldName(i)))
-        record_.setValue(q.fieldName(i), q.field(i).asVariant());
+    // Quantities kept in fixed point are read back as such, as when the record was opened.
+    for (int i = 0; i < q.fieldCount(); ++i) {
+      const QString name = q.fieldName(i);
+      if (!record_.hasField(name)) continue;
+      const db::Field f = q.field(i);
+      record_.setValue(name, record_.isFixedPoint(name) && !f.isNull()
+                                 ? QVariant::fromValue(f.asDecimal())
+                                 : f.asVariant());
+    }
     record_.posted();
   }
   q.close();

@@ -46,7 +46,9 @@ TfmAbstrEdRef::TfmAbstrEdRef(FrameworkContext& ctx, const QString& name, QWidget
   cancelAction_ = new QAction(style()->standardIcon(QStyle::SP_DialogResetButton),
                               QStringLiteral("Отменить изменения"), this);
   cancelAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  connect(postAction_, &QAction::triggered, this, [this] { Save(); });
+  connect(postAction_, &QAction::triggered, this, [this] {
+    if (Save() && closeOnSave_) accept();
+  });
   connect(cancelAction_, &QAction::triggered, this, [this] { Cancel(); });
   addAction(postAction_);
   addAction(cancelAction_);

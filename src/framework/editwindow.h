@@ -101,6 +101,8 @@ class TfmAbstrEdRef : public TfmAbstrEdForm, public RecordEditor {
   // An editor with line tabs can always be left with Esc; the question on closing guards the
   // changes.
   void setExitAlwaysAvailable(bool on) { exitAlways_ = on; }
+  // An editor of one line closes when Save has stored it.
+  void setCloseOnSave(bool on) { closeOnSave_ = on; }
   // Tabs of lines: shown only while the record is saved and unchanged; Esc and Cancel on a
   // line tab first go back to the face.
   void setPages(EditorPages* pages);
@@ -124,6 +126,7 @@ class TfmAbstrEdRef : public TfmAbstrEdForm, public RecordEditor {
   LeaveTracker tracker_;
   bool typing_ = false;  // text typed into a box and not yet taken into the record
   bool exitAlways_ = false;
+  bool closeOnSave_ = false;
   bool lastPending_ = false;
   EditorPages* pages_ = nullptr;
 };

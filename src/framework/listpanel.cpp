@@ -195,4 +195,5 @@ void ListPanel::remove() {
   } catch (const db::DbError& e) {
     msg::error(e.message(), kError);
   }
+  if (deleted) deleted(key.toInt());
 }

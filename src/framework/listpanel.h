@@ -35,6 +35,8 @@ class ListPanel : public QWidget {
   std::function<QVariant(const QVariant& key)> editRow;
   // Runs after the row is deleted, before the commit, in the same transaction.
   std::function<void(db::Transaction&, int key)> afterDelete;
+  // Runs once the deletion is committed and the rows are read again.
+  std::function<void(int key)> deleted;
 
   // How Delete asks and answers: a list window asks Yes/No and says "Удаление данных отменено."
   // when declined; the line tabs of an editor ask OK/Cancel, and some say nothing when declined.

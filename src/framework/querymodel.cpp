@@ -29,6 +29,10 @@ QString DisplayFormat::text(const QVariant& value) const {
   switch (kind) {
     case Plain:
       break;
+    case Named:
+      for (const auto& [code, name] : names)
+        if (value.toLongLong() == code) return name;
+      break;
     case Number: {
       const int places = std::clamp(decimals, 0, 9);
       if (value.userType() == qMetaTypeId<Decimal4>()) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
@@ -17,14 +18,19 @@ class Query;
 // How a column shows its values. Plain leaves it to the data layer: text without trailing
 // blanks, numbers with the Russian comma, dates as dd.mm.yyyy.
 struct DisplayFormat {
-  enum Kind { Plain, Number, Date, Time, DateTime };
+  enum Kind { Plain, Number, Date, Time, DateTime, Named };
   Kind kind = Plain;
   int decimals = 0;  // Number: decimals shown, rounded halves away from zero
+  // Named: the name shown for each stored code; a code without a name shows as it is.
+  QList<QPair<int, QString>> names = {};
 
   static DisplayFormat number(int decimals) { return {Number, decimals}; }
   static DisplayFormat date() { return {Date, 0}; }
   static DisplayFormat time() { return {Time, 0}; }
   static DisplayFormat dateTime() { return {DateTime, 0}; }
+  static DisplayFormat named(QList<QPair<int, QString>> names) {
+    return {Named, 0, std::move(names)};
+  }
 
   // The text of a value as the column shows it; empty for null.
   QString text(const QVariant& value) const;

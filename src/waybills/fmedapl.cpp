@@ -119,10 +119,8 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
     if (controller().record().isNew()) return;
     notYet(QStringLiteral("Печать приложения к путевым листам"));
   });
-  connect(ostinAction_, &QAction::triggered, this,
-          [notYet] { notYet(QStringLiteral("Поиск остатков на начало")); });
-  connect(ostoutAction_, &QAction::triggered, this,
-          [notYet] { notYet(QStringLiteral("Поиск остатков на конец")); });
+  connect(ostinAction_, &QAction::triggered, this, [this] { remaindersAgain(); });
+  connect(ostoutAction_, &QAction::triggered, this, [this] { balanceEnd(); });
 
   QToolBar* bar = toolBar();
   QAction* help = nullptr;
@@ -139,12 +137,20 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
   pages_ = new EditorPages(tabs_, this);
   pages_->addFace(face, QStringLiteral("Лицевая сторона"), {postAction(), cancelAction(), aKm_});
   buildLineTabs();
+  connectFuelList();
   pages_->setListActions(addAction_, editAction_, delAction_);
   setPages(pages_);
   installRules();
   connect(pages_, &EditorPages::pageChanged, this, [this](int current, int previous) {
-    // The fuel tab left: what the buttons asked of it is done.
-    if (previous >= 0 && tabs_->tabText(previous) == QStringLiteral("Заправки")) linesWin_ = false;
+    // The fuel tab left: the header checked against its lines; what the buttons asked of it
+    // is done.
+    if (previous >= 0 && tabs_->widget(previous) == fuelPage_) {
+      leaveFuelTab();
+      linesWin_ = false;
+    }
+    // A change the focus brought on the way may have sent the editor back to the face.
+    if (tabs_->currentIndex() != current) return;
+    if (current >= 0 && tabs_->widget(current) == fuelPage_) enterFuelTab();
     if (current >= 0 && tabs_->tabText(current) == QStringLiteral("Обратная сторона"))
       ridesChanged_ = false;
     const QString title = tabs_->tabText(current);
@@ -152,6 +158,7 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
     ostoutAction_->setVisible(title == QStringLiteral("Заправки"));
     if (ListPanel* list = pages_->currentList()) {
       showLineCaptions();
+      if (list == fuelList_) showFuelTotals();
       try {
         list->open();
       } catch (const db::DbError& e) {
@@ -505,13 +512,13 @@ void TfmEdApl::buildLineTabs() {
       {QStringLiteral("Заправки"),
        QStringLiteral("AVGSM"),
        QStringLiteral("GSM"),
-       {QStringLiteral("select g.*, f.NAME as FUELNAME from AVGSM g"),
-        QStringLiteral("left join AVFUEL f on f.FUEL = g.FUEL"),
-        QStringLiteral("where g.ROADLIST = :ROADLIST"), QStringLiteral("order by g.TYP, g.GSM")},
-       {{QStringLiteral("FUELNAME"), QStringLiteral("Топливо"), 16, {}},
-        {QStringLiteral("TYP"), QStringLiteral("Вид"), 4, {}},
-        {QStringLiteral("VDATE"), QStringLiteral("Дата"), 10, DisplayFormat::date()},
-        {QStringLiteral("LIT"), QStringLiteral("Литры"), 10, DisplayFormat::number(2)}}},
+       {QStringLiteral("select G.*, AVFUEL.Name as FuelName, AVSUBDIV.FNAME as SubdivName,"
+                       "gsmt.NAME as NAMETG"),
+        QStringLiteral("from AVGSM G"), QStringLiteral("left join AVFUEL on G.fuel = AVFUEL.fuel"),
+        QStringLiteral("left join AVSUBDIV on G.subdiv = AVSUBDIV.subdiv"),
+        QStringLiteral("left join AVGSMT  gsmt on gsmt.AVGSMT=G.typg"),
+        QStringLiteral("where G.ROADLIST=:ROADLIST "), QStringLiteral("order by G.TYP, G.GSM")},
+       fuelColumns()},
       {QStringLiteral("Объекты"),
        QStringLiteral("AVOBJPL"),
        QStringLiteral("OBJPL"),
@@ -540,6 +547,11 @@ void TfmEdApl::buildLineTabs() {
     lineCaptions_ << caption;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(caption);
+    if (l.table == QStringLiteral("AVGSM")) {
+      fuelList_ = list;
+      fuelPage_ = page;
+      layout->addWidget(buildFuelFigures(page));
+    }
     layout->addWidget(list, 1);
     pages_->addLines(page, l.caption, {addAction_, editAction_, delAction_}, list);
   }

@@ -3,6 +3,7 @@
 #include "framework/editwindow.h"
 #include "waybills/headerrules.h"
 
+#include <functional>
 #include <optional>
 
 #include <QHash>
@@ -21,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+struct QueryColumn;
 
 // The edit window of one waybill: the header laid out by hand on the face tab, the lines that
 // hang on the waybill on the other tabs (shown only while the waybill is saved and unchanged),
@@ -87,6 +89,24 @@ class TfmEdApl : public TfmAbstrEdRef {
   void writePrintOptions(db::Transaction& tr);
   void updateOdometer();
   headerrules::HeaderSettings settings() const;
+
+  // The fuel tab (fmedaplfuel.cpp).
+  static QList<QueryColumn> fuelColumns();
+  QWidget* buildFuelFigures(QWidget* page);
+  void connectFuelList();
+  void enterFuelTab();
+  void leaveFuelTab();
+  void showFuelTotals();
+  QVariant fuelLineEdited(int key);
+  void applyStartRemainderEdit();
+  void remaindersAgain();
+  void balanceEnd();
+  void writeOffFuel();
+  // Runs a change of the fuel lines committed on its own, says a refusal or a failure; false
+  // then.
+  bool changeFuel(const std::function<std::optional<QString>(db::Transaction&)>& work);
+  void reopenFuel(const QVariant& key = {});
+  bool autoWriteSubdiv() const;
   // Stores what a rule decided and shows it; the leave result for the field.
   LeaveResult apply(const headerrules::RuleResult& result);
   // Until the header is complete, the four fields of the first steps keep the focus from
@@ -110,6 +130,11 @@ class TfmEdApl : public TfmAbstrEdRef {
   QAction* prnAction_ = nullptr;
   QAction* prnPrilAction_ = nullptr;
   QList<ListPanel*> lineLists_;
+  ListPanel* fuelList_ = nullptr;
+  QWidget* fuelPage_ = nullptr;
+  QLabel* fuelHeader_[3] = {};
+  QLabel* fuelTotals_[3] = {};
+  int balanceAfterDelete_ = 2;
   QList<QLabel*> lineCaptions_;
 
   bool numberAccepted_ = false;

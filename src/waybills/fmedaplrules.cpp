@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/query.h"
 #include "waybills/fmedapl.h"
+#include "waybills/fueldata.h"
 #include "waybills/headerdata.h"
 
 #include <QAction>
@@ -519,6 +520,10 @@ void TfmEdApl::AfterSave() {
   EditRecord& rec = controller().record();
   db::Transaction& tr = controller().transaction();
   writePrintOptions(tr);
+  // The lines follow the face when the enterprise keeps its fills there; written with the
+  // waybill, so both are stored or neither.
+  if (TDM* dm = TDM::of(ctx_); dm && dm->bsp().GsmFromPl)
+    fuel::SyncFuelLines(ctx_.db, tr, fuel::waybillOf(rec));
   TDM* dm = TDM::of(ctx_);
   const int kmin = rec.value(QStringLiteral("KMIN")).toInt();
   const int kmout = rec.value(QStringLiteral("KMOUT")).toInt();
@@ -622,8 +627,6 @@ void TfmEdApl::press(const QString& name) {
               QStringLiteral("Сообщение"));
     linesWin_ = true;
   } else if (name == QStringLiteral("btnSpis")) {
-    linesWin_ = true;
-    msg::info(QStringLiteral("Списание ГСМ пока недоступно в этой версии программы."),
-              QStringLiteral("Сообщение"));
+    writeOffFuel();
   }
 }

@@ -44,18 +44,6 @@ void bindLine(db::Query& q, const Line& l) {
   q.param(QStringLiteral("NORMLIT")).setDecimal(l.normlit);
 }
 
-// Runs one change of the lines in a transaction of its own: committed when it returns, rolled
-// back when it throws or refuses.
-template <typename Work>
-std::optional<QString> inOwnTransaction(db::Database& db, Work work) {
-  db::Transaction tr(db);
-  db::TransactionGuard guard(tr);
-  FuelStore store(db, tr);
-  std::optional<QString> refusal = work(store, tr);
-  if (!refusal) guard.commit();
-  return refusal;
-}
-
 std::optional<QString> refusalText(FuelStore& store, const std::optional<BalanceRefusal>& r) {
   if (!r) return std::nullopt;
   return r->text(store.fuelName(r->fuel));
@@ -184,57 +172,62 @@ Waybill waybillOf(const EditRecord& record) {
   return w;
 }
 
-void CarryOverRemainders(db::Database& db, const Waybill& w, bool reset) {
-  inOwnTransaction(db, [&](FuelStore& store, db::Transaction&) -> std::optional<QString> {
-    const Lines before = store.lines(w.roadlist);
-    Lines after = before;
-    // The previous waybill is looked for only when its lines are needed.
-    const bool needed = reset || !hasLine(before, kStart);
-    carryOver(w, after, needed ? store.previousEnd(w) : Lines(), reset);
-    Plan plan = planOf(before, after);
-    store.execute(w.roadlist, plan);
-    return std::nullopt;
-  });
+std::optional<QString> committed(
+    db::Database& db, const std::function<std::optional<QString>(db::Transaction&)>& work) {
+  db::Transaction tr(db);
+  db::TransactionGuard guard(tr);
+  std::optional<QString> refusal = work(tr);
+  if (!refusal) guard.commit();
+  return refusal;
 }
 
-void SyncFuelLines(db::Database& db, const Waybill& w) {
-  inOwnTransaction(db, [&](FuelStore& store, db::Transaction&) -> std::optional<QString> {
-    const Lines before = store.lines(w.roadlist);
-    Lines after = before;
-    sync(w, after);
-    Plan plan = planOf(before, after);
-    store.execute(w.roadlist, plan);
-    return std::nullopt;
-  });
+void CarryOverRemainders(db::Database& db, db::Transaction& tr, const Waybill& w, bool reset) {
+  FuelStore store(db, tr);
+  const Lines before = store.lines(w.roadlist);
+  Lines after = before;
+  // The previous waybill is looked for only when its lines are needed.
+  const bool needed = reset || !hasLine(before, kStart);
+  carryOver(w, after, needed ? store.previousEnd(w) : Lines(), reset);
+  Plan plan = planOf(before, after);
+  store.execute(w.roadlist, plan);
 }
 
-std::optional<QString> BalanceFuelLines(db::Database& db, const Waybill& w, int typ,
-                                        bool autoWriteSubdiv) {
-  return inOwnTransaction(db, [&](FuelStore& store, db::Transaction&) -> std::optional<QString> {
-    const Lines before = store.lines(w.roadlist);
-    Lines after = before;
-    if (auto refusal = refusalText(store, balance(w, after, typ, autoWriteSubdiv))) return refusal;
-    Plan plan = planOf(before, after);
-    store.execute(w.roadlist, plan);
-    return std::nullopt;
-  });
+void SyncFuelLines(db::Database& db, db::Transaction& tr, const Waybill& w) {
+  FuelStore store(db, tr);
+  const Lines before = store.lines(w.roadlist);
+  Lines after = before;
+  sync(w, after);
+  Plan plan = planOf(before, after);
+  store.execute(w.roadlist, plan);
 }
 
-std::optional<QString> WriteOffFuel(db::Database& db, const Waybill& w, bool autoWriteSubdiv) {
-  return inOwnTransaction(db, [&](FuelStore& store, db::Transaction&) -> std::optional<QString> {
-    const Lines before = store.lines(w.roadlist);
-    Lines after = before;
-    writeOff(w, after);
-    if (auto refusal = refusalText(store, balance(w, after, kEnd, autoWriteSubdiv))) return refusal;
-    Plan plan = planOf(before, after);
-    store.execute(w.roadlist, plan);
-    return std::nullopt;
-  });
+std::optional<QString> BalanceFuelLines(db::Database& db, db::Transaction& tr, const Waybill& w,
+                                        int typ, bool autoWriteSubdiv) {
+  FuelStore store(db, tr);
+  const Lines before = store.lines(w.roadlist);
+  Lines after = before;
+  if (auto refusal = refusalText(store, balance(w, after, typ, autoWriteSubdiv))) return refusal;
+  Plan plan = planOf(before, after);
+  store.execute(w.roadlist, plan);
+  return std::nullopt;
+}
+
+std::optional<QString> WriteOffFuel(db::Database& db, db::Transaction& tr, const Waybill& w,
+                                    bool autoWriteSubdiv) {
+  FuelStore store(db, tr);
+  const Lines before = store.lines(w.roadlist);
+  Lines after = before;
+  writeOff(w, after);
+  if (auto refusal = refusalText(store, balance(w, after, kEnd, autoWriteSubdiv))) return refusal;
+  Plan plan = planOf(before, after);
+  store.execute(w.roadlist, plan);
+  return std::nullopt;
 }
 
 std::optional<QString> ClearRemainder(db::Database& db, int roadlist, int fuelKey, int typ,
                                       bool autoWriteSubdiv) {
-  return inOwnTransaction(db, [&](FuelStore& store, db::Transaction& tr) -> std::optional<QString> {
+  return committed(db, [&](db::Transaction& tr) -> std::optional<QString> {
+    FuelStore store(db, tr);
     const std::optional<Waybill> w = store.waybill(roadlist);
     if (!w) return std::nullopt;
     const Lines before = store.lines(roadlist);

@@ -2,6 +2,7 @@
 
 #include "waybills/fuellines.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,17 +47,28 @@ class FuelStore {
 // The header as a fuel routine reads it, from a waybill's record.
 Waybill waybillOf(const EditRecord& record);
 
-// The routines of the fuel tab. Each reads the waybill's lines, works out its plan and writes it
-// in a transaction of its own that ends committed, so no later rollback of the editor loses a
-// line that the person saw written; a failure rolls it back and throws.
-void CarryOverRemainders(db::Database& db, const Waybill& w, bool reset);
-void SyncFuelLines(db::Database& db, const Waybill& w);
+// The routines of the fuel tab: each reads the waybill's lines, works out its plan and writes it
+// through the transaction given, without committing.
+void CarryOverRemainders(db::Database& db, db::Transaction& tr, const Waybill& w, bool reset);
+void SyncFuelLines(db::Database& db, db::Transaction& tr, const Waybill& w);
 // A refusal (the balance would need a negative line) says why; nothing is written then.
-std::optional<QString> BalanceFuelLines(db::Database& db, const Waybill& w, int typ,
-                                        bool autoWriteSubdiv);
+std::optional<QString> BalanceFuelLines(db::Database& db, db::Transaction& tr, const Waybill& w,
+                                        int typ, bool autoWriteSubdiv);
 // "Списание ГСМ": the written-off line of the waybill's fuel holds FACT, then the end remainders
 // are balanced; all or nothing.
-std::optional<QString> WriteOffFuel(db::Database& db, const Waybill& w, bool autoWriteSubdiv);
+std::optional<QString> WriteOffFuel(db::Database& db, db::Transaction& tr, const Waybill& w,
+                                    bool autoWriteSubdiv);
+// Which kind to balance after a line of this type was written or deleted: the amount written off
+// when it was an end remainder, the end remainder otherwise.
+inline int balanceAfter(int typ) {
+  return typ == kEnd ? kWrittenOff : kEnd;
+}
+
+// Runs a change of the lines in a transaction of its own that ends committed, so no later
+// rollback of the editor loses a line the person saw written; a refusal (returned) or a failure
+// (thrown) rolls it back.
+std::optional<QString> committed(
+    db::Database& db, const std::function<std::optional<QString>(db::Transaction&)>& work);
 
 // Clears a left-over remainder found by the remainder search: the lines of that type and fuel of
 // the waybill become one line of 0 (with the fill kind, subdivision, dates and driver of the

@@ -4,10 +4,12 @@
 #include "app/commands.h"
 #include "app/datamodule.h"
 #include "waybills/fmedapl.h"
+#include "waybills/fmedaplgsm.h"
 #include "waybills/journal.h"
 #include "waybills/normdata.h"
 
 void registerWaybills() {
+  registerFuelLineEditor();
   TfmEdApl::setNormCalculator([](FrameworkContext& ctx, db::Transaction& tr, EditRecord& record,
                                  bool fillFact) { norm::recalcNorm(ctx, tr, record, fillFact); });
   // The journal lists what the task parameters chose, so it is opened with the settings of the

@@ -222,6 +222,8 @@ TEST_F(HandLaidEditorTest, FixedPointQuantitiesRoundTripExactly) {
             ed.number->setFocus();
             EXPECT_EQ(ed.controller().record().value("OSTIN").value<Decimal4>().raw(), c.raw);
             ASSERT_TRUE(ed.Save());
+            // Read back after the save as exactly as it was opened.
+            EXPECT_EQ(ed.controller().record().value("OSTIN").value<Decimal4>().raw(), c.raw);
           });
     }
     trList_.commit();

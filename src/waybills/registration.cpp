@@ -5,11 +5,15 @@
 #include "app/datamodule.h"
 #include "waybills/fmedapl.h"
 #include "waybills/fmedaplgsm.h"
+#include "waybills/fmfindostgsm.h"
 #include "waybills/journal.h"
+#include "waybills/measuredremainders.h"
 #include "waybills/normdata.h"
 
 void registerWaybills() {
   registerFuelLineEditor();
+  registerMeasuredRemainders();
+  registerRemainderSearch();
   TfmEdApl::setNormCalculator([](FrameworkContext& ctx, db::Transaction& tr, EditRecord& record,
                                  bool fillFact) { norm::recalcNorm(ctx, tr, record, fillFact); });
   // The journal lists what the task parameters chose, so it is opened with the settings of the

@@ -72,8 +72,9 @@ QWidget* TfmEdApl::buildFuelFigures(QWidget* page) {
     pages_->backToFace();
     if (QWidget* lit = fieldWidget(QStringLiteral("LIT"))) lit->setFocus();
   });
-  grid->addWidget(back, 0, 7, 2, 1);
-  grid->setColumnStretch(7, 1);
+  grid->setColumnMinimumWidth(7, 16);
+  grid->addWidget(back, 0, 8, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
+  grid->setColumnStretch(9, 1);
   return box;
 }
 

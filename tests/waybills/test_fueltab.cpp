@@ -134,7 +134,7 @@ TEST_F(FuelTabTest, EnteringCarriesThePreviousRemaindersAndMatchesTheHeader) {
 }
 
 TEST_F(FuelTabTest, AFillAddedBalancesTheEndAndTheHeaderTakesItOnLeaving) {
-  run("update AVROADLIST set OSTIN = 12.5, LIT = 0, OSTOUT = 0, FACT = 30 where ROADLIST = 2");
+  run("update AVROADLIST set OSTIN = 12.5, LIT = 0, OSTOUT = 10, FACT = 30 where ROADLIST = 2");
   run("update AVGSM set FUEL = 1 where GSM = 1");  // the previous waybill left 12,5 l of diesel
   withEditor([&](TfmEdApl& ed) {
     showFuelTab(ed);
@@ -153,21 +153,24 @@ TEST_F(FuelTabTest, AFillAddedBalancesTheEndAndTheHeaderTakesItOnLeaving) {
     });
     QTest::keyClick(ed.editorPages()->currentList()->grid(), Qt::Key_Insert);
     // 12,5 + 40 - 30.
-    EXPECT_EQ(litres(1, 1), 40) << messages_.texts().join('\n').toStdString();
+    EXPECT_EQ(litres(1, 1), 40);
     EXPECT_EQ(litres(1, 2), 22.5);
 
     messages_.messages.clear();
     ed.editorPages()->backToFace();
-    // LIT was 0: taken without a question; OSTOUT was 0 too. The balance follows: FACT 30.
+    // LIT was 0: taken without a question. OSTOUT differs and was not 0: kept, with a warning.
+    // The fact follows what the header now holds: 12,5 + 40 - 10.
     EditRecord& rec = ed.controller().record();
     EXPECT_EQ(rec.value(QStringLiteral("LIT")).value<Decimal4>(), Decimal4::fromInt(40));
-    EXPECT_EQ(rec.value(QStringLiteral("OSTOUT")).value<Decimal4>(), Decimal4::fromRaw(225000));
-    EXPECT_EQ(rec.value(QStringLiteral("FACT")).value<Decimal4>(), Decimal4::fromInt(30));
-    EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join('\n').toStdString();
+    EXPECT_EQ(rec.value(QStringLiteral("OSTOUT")).value<Decimal4>(), Decimal4::fromInt(10));
+    EXPECT_EQ(rec.value(QStringLiteral("FACT")).value<Decimal4>(), Decimal4::fromRaw(425000));
+    EXPECT_EQ(messages_.texts(),
+              QStringList{QStringLiteral(
+                  "Данные по остаткам на конец заправок не совпадают с данными в п/л")});
     EXPECT_FALSE(ed.pending());
   });
   EXPECT_EQ(scalar("select LIT from AVROADLIST where ROADLIST = 2").toDouble(), 40);
-  EXPECT_EQ(scalar("select OSTOUT from AVROADLIST where ROADLIST = 2").toDouble(), 22.5);
+  EXPECT_EQ(scalar("select FACT from AVROADLIST where ROADLIST = 2").toDouble(), 42.5);
 }
 
 TEST_F(FuelTabTest, AHeaderFigureThatDiffersIsKeptWithAWarning) {

@@ -1,6 +1,7 @@
 #include "app/constants.h"
 
 #include "app/bsp.h"
+#include "platform/query.h"
 
 #include <QDateTime>
 
@@ -96,6 +97,16 @@ class Loader {
 };
 
 }  // namespace
+
+ConstantRows readConstantRows(db::Database& database, db::Transaction& tr) {
+  ConstantRows rows;
+  db::Query q(database, &tr);
+  q.setSql(QStringLiteral("select IDCONST, CNST from SPCONST"));
+  for (q.open(); !q.eof(); q.next())
+    rows.insert(q.field(0).asString(),
+                q.field(1).isNull() ? std::nullopt : std::optional<QString>(q.field(1).asString()));
+  return rows;
+}
 
 QList<ConstantProblem> loadConstants(const ConstantRows& rows, TBsp& b) {
   QList<ConstantProblem> problems;

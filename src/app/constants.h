@@ -9,6 +9,11 @@
 
 struct TBsp;
 
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
 // The rows of SPCONST as read: identifier (exactly as stored) to CNST, nullopt for a null value.
 using ConstantRows = QHash<QString, std::optional<QString>>;
 
@@ -23,6 +28,9 @@ struct ConstantProblem {
 // Fills the constants' fields of bsp from the rows: a missing row or a null value gives the
 // field's missing value; a text that cannot be converted gives the same and is reported.
 QList<ConstantProblem> loadConstants(const ConstantRows& rows, TBsp& bsp);
+
+// The rows of SPCONST read through tr; throws db::DbError.
+ConstantRows readConstantRows(db::Database& database, db::Transaction& tr);
 
 // One message for all problems, naming each constant and what was found.
 QString describeProblems(const QList<ConstantProblem>& problems);

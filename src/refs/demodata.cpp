@@ -140,9 +140,10 @@ const Model kModels[] = {
      kMechanisation, true},
     {"Погрузчик фронтальный ТО-18", kMachine, kDiesel, 0, 12.0, 0, 0, 0, 0, 0, 11.6, 130, 200, 1,
      kMechanisation, true},
-    {"Прицеп бортовой ГКБ-8350", kTrailer, kNoFuel, 0, 0, 0, 0, 0, 0, 8.0, 3.5, 0, 0, 2},
-    {"Полуприцеп МАЗ-9758", kTrailer, kNoFuel, 0, 0, 0, 0, 0, 0, 20.0, 6.5, 0, 0, 1},
-    {"Прицеп тракторный 2ПТС-4", kTrailer, kNoFuel, 0, 0, 0, 0, 0, 0, 4.0, 1.5, 0, 0, 1,
+    // A trailer adds about 1.3 l per 100 km for each tonne of its own weight to a diesel truck.
+    {"Прицеп бортовой ГКБ-8350", kTrailer, kNoFuel, 4.5, 0, 0, 0, 0, 0, 8.0, 3.5, 0, 0, 2},
+    {"Полуприцеп МАЗ-9758", kTrailer, kNoFuel, 8.5, 0, 0, 0, 0, 0, 20.0, 6.5, 0, 0, 1},
+    {"Прицеп тракторный 2ПТС-4", kTrailer, kNoFuel, 2.0, 0, 0, 0, 0, 0, 4.0, 1.5, 0, 0, 1,
      kMechanisation},
 };
 
@@ -226,20 +227,42 @@ const QString kPlateLetters = QStringLiteral("АВЕКМНОРСТУХ");
 const QString kRegion = QStringLiteral("56");
 
 QString plate(KindIndex kind, int i) {
+  // The letters and digits below repeat after 900 vehicles; a large pool goes on in the
+  // region's other codes.
+  const QString region = i < 900 ? kRegion : QStringLiteral("%1").arg(i / 900) + kRegion;
   const QChar a = kPlateLetters[i % kPlateLetters.size()];
   const QChar b = kPlateLetters[(i * 5 + 3) % kPlateLetters.size()];
   const QChar c = kPlateLetters[(i * 7 + 1) % kPlateLetters.size()];
   const QString digits = QStringLiteral("%1").arg(100 + (i * 37) % 900, 3, 10, QLatin1Char('0'));
-  if (kind == kTrailer) return QString(a) + b + QStringLiteral("%1").arg(1000 + i * 13) + kRegion;
-  if (kind == kMachine) return QStringLiteral("%1").arg(2000 + i * 17) + a + b + kRegion;
-  return QString(a) + digits + b + c + kRegion;
+  if (kind == kTrailer) return QString(a) + b + QStringLiteral("%1").arg(1000 + i * 13) + region;
+  if (kind == kMachine) return QStringLiteral("%1").arg(2000 + i * 17) + a + b + region;
+  return QString(a) + digits + b + c + region;
 }
 
 // ------------------------------------------------------------------------------ the filling
 
+// The model of each vehicle to make, in order: the demo's own set, or as many rounds of it as a
+// pool of `size` vehicles that burn fuel needs, with the trailers of the rounds begun.
+std::vector<std::size_t> modelsToMake(int size) {
+  std::vector<std::size_t> order;
+  int powered = 0;
+  do {
+    for (std::size_t m = 0; m < std::size(kModels); ++m) {
+      for (int copy = 0; copy < kModels[m].count; ++copy) {
+        const bool isTrailer = kModels[m].kind == kTrailer;
+        if (size > 0 && !isTrailer && powered == size) continue;
+        order.push_back(m);
+        if (!isTrailer) ++powered;
+      }
+    }
+  } while (size > 0 && powered < size);
+  return order;
+}
+
 class DemoFiller {
  public:
-  DemoFiller(db::Database& database, db::Transaction& tr) : db_(database), tr_(tr) {}
+  DemoFiller(db::Database& database, db::Transaction& tr, int poolSize)
+      : db_(database), tr_(tr), poolSize_(poolSize) {}
 
   void run() {
     placeholders();
@@ -519,10 +542,10 @@ class DemoFiller {
     int cards = 0;
     std::vector<int> trailers;
     std::vector<int> tractors;
-    for (std::size_t m = 0; m < std::size(kModels); ++m) {
+    for (const std::size_t m : modelsToMake(poolSize_)) {
       const Model& model = kModels[m];
       const Kind& kind = kKinds[model.kind];
-      for (int copy = 0; copy < model.count; ++copy, ++n) {
+      {
         const int key = newKey(QStringLiteral("GET_AVCAR_ID"));
         const int year = thisYear - 1 - (n * 7) % 14;  // one to fourteen years old
         const bool powered = model.kind != kTrailer;
@@ -586,6 +609,7 @@ class DemoFiller {
           trailers.push_back(key);
         }
         if (model.kind == kTruck && model.tonnage >= 14.0) tractors.push_back(key);
+        ++n;
       }
     }
     // The heavy trucks pull the trailers.
@@ -663,6 +687,7 @@ class DemoFiller {
 
   db::Database& db_;
   db::Transaction& tr_;
+  int poolSize_ = 0;
   QDate winterFrom_;
   QDate winterTo_;
   std::vector<int> subdivisions_;
@@ -679,12 +704,13 @@ class DemoFiller {
 
 }  // namespace
 
-void fillDemoData(db::Database& database, db::Transaction& tr) {
+void fillDemoData(db::Database& database, db::Transaction& tr, int poolSize) {
   tr.start();
-  DemoFiller(database, tr).run();
+  DemoFiller(database, tr, poolSize).run();
 }
 
-int createDemoDatabaseCommand(const QString& path) {
+int createDemoDatabaseCommand(const QString& path, int poolSize,
+                              const std::function<void(db::Database&)>& more) {
   try {
     schema::createDatabase(path);
   } catch (const db::DbError& e) {
@@ -696,9 +722,12 @@ int createDemoDatabaseCommand(const QString& path) {
   database.setLogin(schema::accountUser(), schema::accountPassword());
   try {
     database.connect();
-    db::Transaction tr(database);
-    fillDemoData(database, tr);
-    tr.commit();
+    {
+      db::Transaction tr(database);
+      fillDemoData(database, tr, poolSize);
+      tr.commit();
+    }
+    if (more) more(database);
   } catch (const db::DbError& e) {
     std::fprintf(stderr, "%s\n", qPrintable(e.message()));
     // Nothing half filled is left behind.

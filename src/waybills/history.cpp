@@ -1,0 +1,564 @@
+#include "waybills/history.h"
+
+#include "app/bsp.h"
+#include "platform/database.h"
+#include "platform/query.h"
+#include "waybills/fuellines.h"
+#include "waybills/norm.h"
+#include "waybills/normdata.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace history {
+
+namespace {
+
+using headerrules::DayTimes;
+using headerrules::VehicleCard;
+
+// What a vehicle does all day, told by its norms: a norm per body lift makes a dump truck, per
+// 100 tonne-km a truck, per hour with the pump a tanker or a sewage truck, per motor hour a
+// crane (with a norm per 100 km) or a machine (without).
+enum class Work { Driving, Truck, DumpTruck, Crane, Pump, Machine };
+
+Work workOf(const norm::BaseNorm& b) {
+  if (b.sum100 == 0 && b.motoh > 0) return Work::Machine;
+  if (b.lift > 0) return Work::DumpTruck;
+  if (b.tnkm > 0) return Work::Truck;
+  if (b.motoh > 0) return Work::Crane;
+  if (b.pump > 0) return Work::Pump;
+  return Work::Driving;
+}
+
+struct Vehicle {
+  int car = 0;
+  int fuel = 0;
+  int subdiv = 0;
+  int client = 0;
+  int route = 0;
+  int card = 0;  // fuel card
+  double tonnage = 0;
+  int tank = 0;
+  VehicleCard schedule;
+  norm::VehicleNorms norms;
+  Work work = Work::Driving;
+  int driver = 0;
+  int driver2 = 0;
+  int trailer = 0;
+  std::optional<norm::VehicleNorms> trailerNorms;
+  // Where it stands.
+  std::mt19937 rng;
+  int odometer = 0;
+  Decimal4 tank_;  // litres in the tank
+  fuel::Lines lastEnd;
+  QDate busyUntil;
+};
+
+// One waybill made, before it gets its keys.
+struct Made {
+  Vehicle* vehicle = nullptr;
+  QDate datein;
+  QDate dateout;
+  DayTimes times;
+  int days = 1;
+  headerrules::WorkTime work;
+  int kmin = 0;
+  int kmout = 0;
+  int trailer = 0;
+  int workType = 0;
+  int client = 0;
+  int route = 0;
+  int hship = 0;
+  int mship = 0;
+  norm::HeaderCounters counters;
+  bool winter = false;
+  bool holiday = false;
+  std::vector<norm::RoutePart> parts;
+  Decimal4 norm;
+  fuel::Waybill header;
+  fuel::Lines lines;
+};
+
+double uniform(std::mt19937& rng, double from, double to) {
+  return std::uniform_real_distribution<double>(from, to)(rng);
+}
+int between(std::mt19937& rng, int from, int to) {
+  return std::uniform_int_distribution<int>(from, to)(rng);
+}
+bool chance(std::mt19937& rng, double p) {
+  return uniform(rng, 0, 1) < p;
+}
+Decimal4 tenths(double v) {
+  return Decimal4::fromDouble(v).rounded(1);
+}
+
+QList<int> keys(db::Database& db, db::Transaction& tr, const QString& sql) {
+  QList<int> out;
+  db::Query q(db, &tr);
+  q.setSql(sql);
+  for (q.open(); !q.eof(); q.next()) out << static_cast<int>(q.field(0).asInt());
+  return out;
+}
+
+// A block of n new keys of a generator: the first of them.
+int reserve(db::Database& db, db::Transaction& tr, const QString& generator, int n) {
+  db::Query q(db, &tr);
+  q.setSql(QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE").arg(generator).arg(n));
+  q.open();
+  return static_cast<int>(q.field(0).asInt()) - n + 1;
+}
+
+class Generator {
+ public:
+  Generator(db::Database& db, const Settings& settings, const Options& options)
+      : db_(db), s_(settings), o_(options) {}
+
+  Summary run() {
+    {
+      db::Transaction tr(db_, db::Transaction::Access::ReadOnly);
+      readPool(tr);
+    }
+    Summary summary;
+    summary.vehicles = static_cast<int>(vehicles_.size());
+    const int days = static_cast<int>(o_.from.daysTo(o_.to)) + 1;
+    db::Transaction tr(db_);
+    prepare(tr);
+    int sinceCommit = 0;
+    for (int d = 0; d < days; ++d) {
+      const QDate date = o_.from.addDays(d);
+      std::vector<Made> made;
+      for (Vehicle& v : vehicles_)
+        if (std::optional<Made> m = day(v, date)) made.push_back(std::move(*m));
+      write(tr, made, summary);
+      sinceCommit += static_cast<int>(made.size());
+      if (sinceCommit > 20000) {
+        tr.commit();
+        sinceCommit = 0;
+      }
+      if (o_.progress && !o_.progress(d + 1, days)) break;
+    }
+    tr.commit();
+    return summary;
+  }
+
+ private:
+  void readPool(db::Transaction& tr) {
+    clients_ = keys(db_, tr, QStringLiteral("select CLIENT from AVCLIENT where CLIENT>0"));
+    routes_ = keys(db_, tr, QStringLiteral("select ROUTE from AVROUTE where ROUTE>0"));
+    workTypes_ = keys(db_, tr, QStringLiteral("select WORKTYPE from AVKINDWORK where WORKTYPE>0"));
+    const QList<int> cardKinds =
+        keys(db_, tr,
+             QStringLiteral("select AVGSMT from AVGSMT where upper(NAME) like '%АЗС%' order by 1"));
+    cardKind_ = cardKinds.isEmpty() ? 1 : cardKinds.first();
+    winterKind_ = winterKind(tr);
+    const QList<int> numbers = keys(db_, tr,
+                                    QStringLiteral("select max(cast(SNUMBER as integer)) from "
+                                                   "AVROADLIST where SNUMBER similar to '[0-9]+'"));
+    number_ = numbers.isEmpty() ? 0 : numbers.first();
+
+    std::map<int, std::vector<std::pair<int, bool>>> crews;
+    {
+      db::Query q(db_, &tr);
+      q.setSql(QStringLiteral(
+          "select f.CAR, f.DRIVER, f.FIRSTDR from AVFASTENING f join AVDRIVER d on "
+          "d.DRIVER=f.DRIVER where f.DRIVER>0 and d.DISMISS=0 order by f.CAR, f.FIRSTDR desc, "
+          "f.FASTEN"));
+      for (q.open(); !q.eof(); q.next())
+        crews[static_cast<int>(q.field(0).asInt())].push_back(
+            {static_cast<int>(q.field(1).asInt()), q.field(2).asInt() == 1});
+    }
+    db::Query q(db_, &tr);
+    q.setSql(QStringLiteral(
+        "select CAR, FUEL, SUBDIV, CLIENT, ROUTE, CODFC, TONNAGE, TANK, TWO, HIN, MINUTIN, "
+        "HOUT, MOUT, HBREAK, MBREAK from AVCAR where CAR>0 and DISMISS=0 order by CAR"));
+    std::vector<int> trailers;
+    for (q.open(); !q.eof(); q.next()) {
+      const auto i = [&](const char* f) {
+        return static_cast<int>(q[QString::fromLatin1(f)].asInt());
+      };
+      const int car = i("CAR");
+      if (i("FUEL") <= 0) {
+        trailers.push_back(car);
+        continue;
+      }
+      Vehicle v;
+      v.car = car;
+      v.fuel = i("FUEL");
+      v.subdiv = i("SUBDIV");
+      v.client = i("CLIENT");
+      v.route = i("ROUTE");
+      v.card = i("CODFC");
+      v.tonnage = q[QStringLiteral("TONNAGE")].asDouble();
+      v.tank = i("TANK") > 0 ? i("TANK") : 100;
+      v.schedule = {car,         i("HIN"), i("MINUTIN"), i("HOUT"), i("MOUT"), i("HBREAK"),
+                    i("MBREAK"), v.fuel,   v.client,     v.route,   0,         i("TWO") == 1};
+      const auto& crew = crews[car];
+      if (crew.empty()) continue;  // nobody to drive it
+      v.driver = crew.front().first;
+      if (v.schedule.two && crew.size() > 1) v.driver2 = crew[1].first;
+      vehicles_.push_back(std::move(v));
+    }
+    q.close();
+    for (Vehicle& v : vehicles_) {
+      v.norms = norm::readVehicleNorms(db_, tr, v.car);
+      v.rng.seed(o_.seed * 7919u + static_cast<quint32>(v.car));
+      v.work = v.norms.base ? workOf(*v.norms.base) : Work::Driving;
+      v.odometer = between(v.rng, 8, 160) * 1000 + between(v.rng, 0, 999);
+      v.tank_ = Decimal4::fromInt(v.tank / 2);
+      // The start of the history: what the tank held before it.
+      fuel::Line before;
+      before.fuel = v.fuel;
+      before.typ = fuel::kEnd;
+      before.lit = v.tank_;
+      v.lastEnd = {before};
+    }
+    // Vehicles that burn nothing by their norms are not sent out.
+    std::erase_if(vehicles_, [](const Vehicle& v) {
+      return !v.norms.base || (v.norms.base->sum100 == 0 && v.norms.base->motoh == 0);
+    });
+    // The trucks share the trailers, each trailer with one truck.
+    std::size_t next = 0;
+    for (Vehicle& v : vehicles_) {
+      if (next >= trailers.size()) break;
+      if (v.work != Work::Truck) continue;
+      v.trailer = trailers[next++];
+      v.trailerNorms = norm::readVehicleNorms(db_, tr, v.trailer);
+    }
+  }
+
+  int winterKind(db::Transaction& tr) {
+    const QList<int> k =
+        keys(db_, tr,
+             QStringLiteral("select coalesce((select max(KFN) from AVKFNORMS where ZIMN = 1), "
+                            "(select max(nrm.KFN) from AVKFNORMS nrm where "
+                            "Upper(F_TRIM(nrm.N))='ЗИМА'), 0) from RDB$DATABASE"));
+    return k.isEmpty() ? 0 : k.first();
+  }
+
+  // The waybill of the vehicle departing that day, if it goes out.
+  std::optional<Made> day(Vehicle& v, const QDate& date) {
+    if (v.busyUntil.isValid() && date <= v.busyUntil) return std::nullopt;
+    std::mt19937& rng = v.rng;
+    const bool weekend = headerrules::isHoliday(date);
+    if (!chance(rng, weekend ? 0.07 : 0.9)) return std::nullopt;
+
+    Made m;
+    m.vehicle = &v;
+    m.datein = date;
+    const headerrules::Schedule sched = headerrules::scheduleOf(v.schedule);
+    const int start = v.schedule.hin * 60 + v.schedule.minutin > 0
+                          ? v.schedule.hin * 60 + v.schedule.minutin
+                          : 8 * 60;
+    const double shift = uniform(rng, 0, 1);
+    const bool long_ = v.work == Work::Truck || v.work == Work::Driving;
+    int departure = start + between(rng, -2, 2) * 15;
+    int arrival = 0;
+    double kmFactor = 1;
+    if (long_ && shift < 0.05) {
+      // Overnight: out in the evening, back before the morning.
+      departure = between(rng, 18 * 4, 20 * 4) * 15;
+      arrival = between(rng, 3 * 4, 7 * 4) * 15;
+      m.dateout = date.addDays(1);
+      kmFactor = 1.3;
+    } else if (long_ && shift < 0.08) {
+      // Two days on the road.
+      arrival = start + sched.length + between(rng, -2, 6) * 15;
+      m.dateout = date.addDays(1);
+      kmFactor = 1.8;
+    } else {
+      arrival = departure + sched.length + between(rng, -4, 4) * 15;
+      m.dateout = date;
+    }
+    arrival = std::clamp(arrival, 0, 23 * 60 + 45);
+    if (m.dateout == date && arrival <= departure) arrival = std::min(departure + 60, 23 * 60 + 45);
+    m.times = {departure / 60, departure % 60, arrival / 60, arrival % 60};
+    m.days = headerrules::daysCovered(m.datein, m.dateout);
+    m.work = headerrules::workTime(m.times, m.days, v.schedule, s_.night);
+    m.winter = inWinterSeason(date, s_.winter);
+    m.holiday = weekend;
+
+    // The run and the work of the day.
+    const auto km = [&](int from, int to) {
+      return static_cast<int>(std::lround(between(rng, from, to) * kmFactor));
+    };
+    norm::HeaderCounters& c = m.counters;
+    switch (v.work) {
+      case Work::Driving:
+        c.km = km(30, 180);
+        break;
+      case Work::Truck:
+        c.km = km(60, 260);
+        c.tnkm = tenths(v.tonnage * uniform(rng, 0.4, 0.9) * c.km * uniform(rng, 0.35, 0.5));
+        if (chance(rng, 0.5)) {
+          m.hship = between(rng, 0, 1);
+          m.mship = between(rng, 0, 3) * 15;
+        }
+        break;
+      case Work::DumpTruck:
+        c.km = km(40, 160);
+        c.kz = between(rng, 3, 10);
+        c.tnkm = tenths(v.tonnage * uniform(rng, 0.7, 0.95) * c.km * 0.45);
+        break;
+      case Work::Crane:
+        c.km = km(10, 50);
+        c.motoh = tenths(uniform(rng, 2, 6));
+        break;
+      case Work::Pump:
+        c.km = km(20, 90);
+        c.pompnum = Decimal4::fromRaw(between(rng, 2, 8) * Decimal4::kScale / 2);  // half hours
+        break;
+      case Work::Machine:
+        c.km = between(rng, 0, 6);
+        c.motoh = tenths(uniform(rng, 4, 8));
+        break;
+    }
+    if (m.winter && v.norms.base && v.norms.base->warm > 0 && chance(rng, 0.5))
+      c.warm = Decimal4::fromRaw(5000);  // half an hour of warm-up
+    m.kmin = v.odometer;
+    m.kmout = v.odometer + c.km;
+    v.odometer = m.kmout;
+    if (v.trailer && chance(rng, 0.35)) m.trailer = v.trailer;
+    m.workType = workTypes_.isEmpty() ? 0 : workTypes_[between(rng, 0, workTypes_.size() - 1)];
+    m.client = v.client ? v.client
+                        : (clients_.isEmpty() || chance(rng, 0.6)
+                               ? 0
+                               : clients_[between(rng, 0, clients_.size() - 1)]);
+    m.route = v.route ? v.route
+                      : (routes_.isEmpty() || chance(rng, 0.7)
+                             ? 0
+                             : routes_[between(rng, 0, routes_.size() - 1)]);
+
+    // Route parts as the editor makes them after a save: the whole run, winter in the winter.
+    if (c.km > 0 && (m.winter || s_.routePartEveryWaybill)) {
+      norm::RoutePart part{m.kmin, m.kmout, {}};
+      if (m.winter && winterKind_ > 0) part.kinds.push_back(winterKind_);
+      m.parts.push_back(part);
+    }
+
+    // The norm, and the fuel: consumption a little off the norm, a fill when the tank would run
+    // low, never above its capacity.
+    norm::WaybillNormInput in;
+    in.vehicle = v.norms;
+    if (m.trailer) in.trailer = v.trailerNorms;
+    in.parts = m.parts;
+    in.header = c;
+    in.decPl = s_.decPl;
+    m.norm = norm::waybillNorm(in);
+    Decimal4 spent =
+        Decimal4::fromDouble(m.norm.toDouble() * uniform(rng, 0.96, 1.04)).rounded(s_.decPl);
+    const Decimal4 capacity = Decimal4::fromInt(v.tank);
+    const Decimal4 inTank = v.tank_;
+    Decimal4 fill;
+    const Decimal4 low = Decimal4::fromInt(v.tank / 4);
+    if (inTank - spent < low || chance(rng, 0.08)) {
+      const double room = (capacity - inTank).toDouble() - uniform(rng, 0, 0.08) * v.tank;
+      fill = Decimal4::fromInt(std::max<qint64>(0, static_cast<qint64>(room)));
+    }
+    if (inTank + fill < spent) spent = inTank + fill;  // the tank ran dry
+    norm::FuelBalance b{inTank, fill, inTank + fill - spent, spent};
+    b = norm::balanceFuel(m.norm, b, false, true, s_.decPl);
+    v.tank_ = b.ostout;
+
+    fuel::Waybill& w = m.header;
+    w.car = v.car;
+    w.driver = v.driver;
+    w.fuel = v.fuel;
+    w.datein = m.datein;
+    w.hin = m.times.hin;
+    w.minutin = m.times.minutin;
+    w.ostin = b.ostin;
+    w.lit = b.lit;
+    w.ostout = b.ostout;
+    w.fact = b.fact;
+    fuel::carryOver(w, m.lines, v.lastEnd, false);
+    if (fill > Decimal4()) {
+      fuel::Line l = fuel::newLine(w, v.fuel, fuel::kFill, fill);
+      const bool byCard = v.card > 0 && chance(rng, 0.5);
+      l.typg = byCard ? cardKind_ : 1;
+      l.subdiv = byCard ? 0 : v.subdiv;
+      m.lines.push_back(l);
+    }
+    fuel::sync(w, m.lines);
+    v.lastEnd.clear();
+    for (const fuel::Line& l : m.lines)
+      if (l.typ == fuel::kEnd) v.lastEnd.push_back(l);
+    v.busyUntil = m.dateout;
+    return m;
+  }
+
+  void prepare(db::Transaction& tr) {
+    insWaybill_ = std::make_unique<db::Query>(db_, &tr);
+    insWaybill_->setSql(QStringLiteral(
+        "insert into AVROADLIST (ROADLIST, SNUMBER, CAR, DRIVER, DRIVER2, TRAILER, FUEL, "
+        "WORKTYPE, CLIENT, ROUTE, ACCDATE, DATEIN, DATEOUT, HIN, MINUTIN, HOUT, MOUT, KMIN, "
+        "KMOUT, KM, DAYS, HOURS, MINUTES, NHOURS, NMIN, HREP, MREP, HSHIP, MSHIP, TNKM, MOTOH, "
+        "OSTIN, LIT, OSTOUT, FACT, NORM, PASSNUM, KZ, POMPNUM, WARM, HOLI, WINTER, COUNTRY, "
+        "SAIL, POMP, ROLL, PASS, CMD, BUKS, STOP, VINVISIB, REJIM, PRWINTER, TONN, KMCARGO) "
+        "values (:ROADLIST, :SNUMBER, :CAR, :DRIVER, :DRIVER2, :TRAILER, :FUEL, :WORKTYPE, "
+        ":CLIENT, :ROUTE, :ACCDATE, :DATEIN, :DATEOUT, :HIN, :MINUTIN, :HOUT, :MOUT, :KMIN, "
+        ":KMOUT, :KM, :DAYS, :HOURS, :MINUTES, :NHOURS, :NMIN, 0, 0, :HSHIP, :MSHIP, :TNKM, "
+        ":MOTOH, :OSTIN, :LIT, :OSTOUT, :FACT, :NORM, 0, :KZ, :POMPNUM, :WARM, :HOLI, :WINTER, "
+        "0, 0, :POMP, 0, 0, 0, 0, 0, 0, 0, :PRWINTER, 0, 0)"));
+    insLine_ = std::make_unique<db::Query>(db_, &tr);
+    insLine_->setSql(QStringLiteral(
+        "insert into AVGSM (GSM, ROADLIST, SUBDIV, ACCDATE, CAR, DRIVER, FUEL, VDATE, LIT, TYP, "
+        "TYPG, NORMLIT) values (:GSM, :ROADLIST, :SUBDIV, :ACCDATE, :CAR, :DRIVER, :FUEL, "
+        ":VDATE, :LIT, :TYP, :TYPG, :NORMLIT)"));
+    insPart_ = std::make_unique<db::Query>(db_, &tr);
+    insPart_->setSql(QStringLiteral(
+        "insert into AVRLPARTS (PART, ROADLIST, KMIN, KMOUT) values (:PART, :RL, :KMIN, :KMOUT)"));
+    insKind_ = std::make_unique<db::Query>(db_, &tr);
+    insKind_->setSql(QStringLiteral("insert into AVPARTSKF (PART, KFN) values (:PART, :KFN)"));
+  }
+
+  void write(db::Transaction& tr, std::vector<Made>& made, Summary& summary) {
+    if (made.empty()) return;
+    int lines = 0;
+    int parts = 0;
+    for (const Made& m : made) {
+      lines += static_cast<int>(m.lines.size());
+      parts += static_cast<int>(m.parts.size());
+    }
+    int roadlist =
+        reserve(db_, tr, QStringLiteral("GEN_AVROADLIST"), static_cast<int>(made.size()));
+    int gsm = lines ? reserve(db_, tr, QStringLiteral("GEN_AVGSM"), lines) : 0;
+    int part = parts ? reserve(db_, tr, QStringLiteral("GEN_AVRLPARTS"), parts) : 0;
+    for (Made& m : made) {
+      const int key = roadlist++;
+      const auto set = [&](const char* p, const QVariant& v) {
+        insWaybill_->param(QString::fromLatin1(p)).setValue(v);
+      };
+      const auto dec = [&](const char* p, Decimal4 v) {
+        insWaybill_->param(QString::fromLatin1(p)).setDecimal(v);
+      };
+      const norm::HeaderCounters& c = m.counters;
+      set("ROADLIST", key);
+      set("SNUMBER", QString::number(++number_));
+      set("CAR", m.vehicle->car);
+      set("DRIVER", m.vehicle->driver);
+      set("DRIVER2", m.vehicle->driver2);
+      set("TRAILER", m.trailer);
+      set("FUEL", m.vehicle->fuel);
+      set("WORKTYPE", m.workType);
+      set("CLIENT", m.client);
+      set("ROUTE", m.route);
+      set("ACCDATE", m.datein);
+      set("DATEIN", m.datein);
+      set("DATEOUT", m.dateout);
+      set("HIN", m.times.hin);
+      set("MINUTIN", m.times.minutin);
+      set("HOUT", m.times.hout);
+      set("MOUT", m.times.mout);
+      set("KMIN", m.kmin);
+      set("KMOUT", m.kmout);
+      set("KM", c.km);
+      set("DAYS", m.days);
+      set("HOURS", m.work.hours());
+      set("MINUTES", m.work.minutes());
+      set("NHOURS", m.work.nightHours());
+      set("NMIN", m.work.nightMinutes());
+      set("HSHIP", m.hship);
+      set("MSHIP", m.mship);
+      dec("TNKM", c.tnkm);
+      dec("MOTOH", c.motoh.value_or(Decimal4()));
+      dec("OSTIN", m.header.ostin);
+      dec("LIT", m.header.lit);
+      dec("OSTOUT", m.header.ostout);
+      dec("FACT", m.header.fact);
+      dec("NORM", m.norm);
+      set("KZ", c.kz.value_or(0));
+      dec("POMPNUM", c.pompnum.value_or(Decimal4()));
+      dec("WARM", c.warm.value_or(Decimal4()));
+      set("HOLI", m.holiday ? 1 : 0);
+      set("WINTER", m.winter ? 1 : 0);
+      set("POMP", c.pompnum ? 1 : 0);
+      set("PRWINTER", s_.winterCharge);
+      insWaybill_->exec();
+      for (fuel::Line& l : m.lines) {
+        l.gsm = gsm++;
+        const auto lset = [&](const char* p, const QVariant& v) {
+          insLine_->param(QString::fromLatin1(p)).setValue(v);
+        };
+        lset("GSM", l.gsm);
+        lset("ROADLIST", key);
+        lset("SUBDIV", l.subdiv);
+        lset("ACCDATE", l.accdate);
+        lset("CAR", l.car);
+        lset("DRIVER", l.driver);
+        lset("FUEL", l.fuel);
+        lset("VDATE", l.vdate);
+        insLine_->param(QStringLiteral("LIT")).setDecimal(l.lit);
+        lset("TYP", l.typ);
+        lset("TYPG", l.typg);
+        insLine_->param(QStringLiteral("NORMLIT")).setDecimal(l.normlit);
+        insLine_->exec();
+      }
+      for (const norm::RoutePart& p : m.parts) {
+        const int partKey = part++;
+        insPart_->param(QStringLiteral("PART")).setInt(partKey);
+        insPart_->param(QStringLiteral("RL")).setInt(key);
+        insPart_->param(QStringLiteral("KMIN")).setInt(p.kmin);
+        insPart_->param(QStringLiteral("KMOUT")).setInt(p.kmout);
+        insPart_->exec();
+        for (const int kfn : p.kinds) {
+          insKind_->param(QStringLiteral("PART")).setInt(partKey);
+          insKind_->param(QStringLiteral("KFN")).setInt(kfn);
+          insKind_->exec();
+        }
+      }
+      ++summary.waybills;
+      summary.lines += static_cast<int>(m.lines.size() + m.parts.size());
+    }
+  }
+
+  db::Database& db_;
+  Settings s_;
+  Options o_;
+  std::vector<Vehicle> vehicles_;
+  QList<int> clients_;
+  QList<int> routes_;
+  QList<int> workTypes_;
+  int cardKind_ = 1;
+  int winterKind_ = 0;
+  qint64 number_ = 0;
+  std::unique_ptr<db::Query> insWaybill_;
+  std::unique_ptr<db::Query> insLine_;
+  std::unique_ptr<db::Query> insPart_;
+  std::unique_ptr<db::Query> insKind_;
+};
+
+}  // namespace
+
+Settings Settings::fromBsp(const TBsp& bsp) {
+  Settings s;
+  s.decPl = bsp.DecPl;
+  s.night = {bsp.NightFrom, bsp.NightTo};
+  s.winter = {bsp.WinTimeFrom.date(), bsp.WinTimeTo.date()};
+  s.winterCharge = bsp.WinExtCharge;
+  s.routePartEveryWaybill = bsp.CreateUch;
+  return s;
+}
+
+bool inWinterSeason(const QDate& date, const headerrules::WinterPeriod& winter) {
+  if (!date.isValid() || !winter.from.isValid() || !winter.to.isValid()) return false;
+  // The season of the constants moved to the year of the date, and to the year before for a
+  // season that passes the new year.
+  for (int shift : {-1, 0, 1}) {
+    const int years = date.year() - winter.from.year() + shift;
+    const QDate from = winter.from.addYears(years);
+    const QDate to = winter.to.addYears(years);
+    if (headerrules::isWinterDate(date, {from, to})) return true;
+  }
+  return false;
+}
+
+Summary generate(db::Database& db, const Settings& settings, const Options& options) {
+  return Generator(db, settings, options).run();
+}
+
+}  // namespace history

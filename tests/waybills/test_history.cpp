@@ -1,0 +1,183 @@
+#include "platform/query.h"
+#include "refs/demodata.h"
+#include "support/testdatabase.h"
+#include "waybills/history.h"
+#include "waybills/normdata.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The demo pool with a month of history around the end of a winter: March in the season,
+// April out of it.
+class HistoryTest : public ::testing::Test {
+ protected:
+  static history::Settings settings() {
+    history::Settings s;
+    s.decPl = 2;
+    s.winter = {QDate(2026, 11, 1), QDate(2027, 3, 31)};  // the season of another year
+    return s;
+  }
+  static history::Options options(quint32 seed) {
+    history::Options o;
+    o.from = QDate(2026, 3, 16);
+    o.to = QDate(2026, 4, 15);
+    o.seed = seed;
+    return o;
+  }
+  static history::Summary fill(testsupport::TestDatabase& base, quint32 seed) {
+    fillDemoData(base.db(), base.tr());
+    base.tr().commit();
+    return history::generate(base.db(), settings(), options(seed));
+  }
+  // Every waybill in the order of the chains, one line each.
+  static QStringList rows(testsupport::TestDatabase& base) {
+    db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
+    db::Query q(base.db(), &tr);
+    q.setSql(QStringLiteral(
+        "select CAR, DATEIN, HIN, MINUTIN, DATEOUT, HOUT, MOUT, KMIN, KMOUT, OSTIN, LIT, OSTOUT, "
+        "FACT, NORM, TNKM, MOTOH, KZ, TRAILER, DRIVER, SNUMBER from AVROADLIST where ROADLIST > 0 "
+        "order by CAR, "
+        "DATEIN, HIN, MINUTIN, ROADLIST"));
+    QStringList out;
+    for (q.open(); !q.eof(); q.next()) {
+      QStringList f;
+      for (int i = 0; i < q.fieldCount(); ++i) f << q.field(i).asString();
+      out << f.join(QLatin1Char('|'));
+    }
+    return out;
+  }
+};
+
+TEST_F(HistoryTest, ChainsCarryOdometerAndFuelAndEveryFigureFollowsTheRules) {
+  testsupport::TestDatabase base;
+  const history::Summary summary = fill(base, 7);
+  EXPECT_GT(summary.vehicles, 30);
+  EXPECT_GT(summary.waybills, summary.vehicles * 15);
+  db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
+
+  // The chain of each vehicle: the odometer and the fuel go on from one waybill to the next,
+  // no tank goes below empty or above its capacity.
+  db::Query q(base.db(), &tr);
+  q.setSql(QStringLiteral(
+      "select r.ROADLIST, r.CAR, r.KMIN, r.KMOUT, r.KM, r.OSTIN, r.LIT, r.OSTOUT, r.FACT, "
+      "r.DATEIN, c.TANK from AVROADLIST r join AVCAR c on c.CAR = r.CAR where r.ROADLIST > 0 "
+      "order by r.CAR, r.DATEIN, r.HIN, r.MINUTIN, r.ROADLIST"));
+  int car = 0;
+  int kmout = 0;
+  Decimal4 ostout;
+  int checked = 0;
+  int winterWaybills = 0;
+  std::vector<int> keys;
+  for (q.open(); !q.eof(); q.next()) {
+    const int roadlist = static_cast<int>(q.field(0).asInt());
+    keys.push_back(roadlist);
+    SCOPED_TRACE(roadlist);
+    const Decimal4 ostin = q.field(5).asDecimal();
+    const Decimal4 lit = q.field(6).asDecimal();
+    const Decimal4 end = q.field(7).asDecimal();
+    const Decimal4 fact = q.field(8).asDecimal();
+    if (q.field(1).asInt() == car) {
+      EXPECT_EQ(q.field(2).asInt(), kmout);
+      EXPECT_EQ(ostin, ostout);
+    }
+    car = static_cast<int>(q.field(1).asInt());
+    EXPECT_EQ(q.field(4).asInt(), q.field(3).asInt() - q.field(2).asInt());
+    EXPECT_EQ(ostin + lit - fact, end);
+    EXPECT_GE(end, Decimal4());
+    EXPECT_LE(ostin + lit, Decimal4::fromInt(q.field(10).asInt()));
+    kmout = static_cast<int>(q.field(3).asInt());
+    ostout = end;
+    if (q.field(9).asDate() <= QDate(2026, 3, 31)) ++winterWaybills;
+    ++checked;
+  }
+  q.close();
+  EXPECT_EQ(checked, summary.waybills);
+
+  // The norm stored is the norm the calculation gives for the waybill as stored, and the
+  // balance leaves it as it is.
+  for (const int roadlist : keys) {
+    const std::optional<norm::StoredNorm> n =
+        norm::recomputeStoredWaybill(base.db(), tr, roadlist, {2, false});
+    ASSERT_TRUE(n);
+    q.setSql(QStringLiteral("select NORM, FACT, OSTOUT from AVROADLIST where ROADLIST = :RL"));
+    q.param(QStringLiteral("RL")).setInt(roadlist);
+    q.open();
+    EXPECT_EQ(n->norm, q.field(0).asDecimal()) << roadlist;
+    EXPECT_EQ(n->balance.fact, q.field(1).asDecimal()) << roadlist;
+    q.close();
+  }
+
+  // The lines of the waybill's fuel hold what its header holds, and every start line carries
+  // what it was carried as.
+  q.setSql(QStringLiteral(
+      "select count(*) from AVROADLIST r where r.ROADLIST > 0 and ("
+      "r.OSTIN <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST and "
+      "g.FUEL = r.FUEL and g.TYP = 0) or "
+      "r.LIT <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST and "
+      "g.FUEL = r.FUEL and g.TYP = 1) or "
+      "r.OSTOUT <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST "
+      "and g.FUEL = r.FUEL and g.TYP = 2) or "
+      "r.FACT <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST and "
+      "g.FUEL = r.FUEL and g.TYP = 3))"));
+  q.open();
+  EXPECT_EQ(q.field(0).asInt(), 0);
+  q.close();
+  q.setSql(QStringLiteral("select count(*) from AVGSM where TYP = 0 and NORMLIT <> LIT"));
+  q.open();
+  EXPECT_EQ(q.field(0).asInt(), 0);
+  q.close();
+
+  // A route part with the winter kind on every waybill of the season that ran, none after it.
+  q.setSql(QStringLiteral(
+      "select count(distinct p.ROADLIST) from AVRLPARTS p join AVPARTSKF k on k.PART = p.PART "
+      "join AVKFNORMS n on n.KFN = k.KFN and n.ZIMN = 1 join AVROADLIST r on r.ROADLIST = "
+      "p.ROADLIST where r.KM > 0 and p.KMIN = r.KMIN and p.KMOUT = r.KMOUT"));
+  q.open();
+  const int winterParts = static_cast<int>(q.field(0).asInt());
+  q.close();
+  q.setSql(QStringLiteral(
+      "select count(*) from AVROADLIST where ROADLIST > 0 and DATEIN <= '31.03.2026' and KM > 0"));
+  q.open();
+  EXPECT_EQ(winterParts, q.field(0).asInt());
+  EXPECT_GT(winterParts, 0);
+  EXPECT_LT(winterParts, checked);
+  q.close();
+
+  // Every kind of work is there: loads, lifts, motor hours, trailers.
+  q.setSql(QStringLiteral(
+      "select sum(case when TNKM > 0 then 1 else 0 end), sum(case when KZ > 0 then 1 else 0 "
+      "end), sum(case when MOTOH > 0 then 1 else 0 end), sum(case when TRAILER > 0 then 1 else "
+      "0 end), sum(case when LIT > 0 then 1 else 0 end) from AVROADLIST where ROADLIST > 0"));
+  q.open();
+  for (int i = 0; i < 5; ++i) EXPECT_GT(q.field(i).asInt(), 0) << i;
+}
+
+TEST_F(HistoryTest, TheSameSeedMakesTheSameHistory) {
+  testsupport::TestDatabase first;
+  testsupport::TestDatabase second;
+  testsupport::TestDatabase other;
+  fill(first, 11);
+  fill(second, 11);
+  fill(other, 12);
+  const QStringList a = rows(first);
+  EXPECT_FALSE(a.isEmpty());
+  EXPECT_EQ(a, rows(second));
+  EXPECT_NE(a, rows(other));
+}
+
+TEST(HistorySeason, TheWinterOfTheConstantsComesBackEveryYear) {
+  const headerrules::WinterPeriod winter{QDate(2026, 11, 1), QDate(2027, 3, 31)};
+  const struct {
+    QDate date;
+    bool winter;
+  } cases[] = {{QDate(2025, 12, 15), true}, {QDate(2026, 3, 31), true},
+               {QDate(2026, 4, 1), false},  {QDate(2026, 10, 31), false},
+               {QDate(2028, 1, 5), true},   {QDate(2026, 11, 1), true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(history::inWinterSeason(c.date, winter), c.winter) << c.date.toString().toStdString();
+}
+
+}  // namespace

@@ -58,7 +58,12 @@ PrevWaybill FindPrevWaybill(db::Database& db, db::Transaction& tr, const ChainPo
       " (select sum(cast(gs.LIT as numeric(18,4))) from AVGSM gs"
       "   where gs.ROADLIST=rl.ROADLIST and gs.FUEL=:FUEL and gs.TYP=2) as OSTOUT"
       " from AVROADLIST rl"
-      " where rl.CAR=:CAR and rl.ROADLIST<>:RL and (rl.DATEIN<:DATEIN or (rl.DATEIN=:DATEIN and"
+      " where rl.CAR=:CAR and rl.ROADLIST<>:RL"
+      // Only the day of the waybill and the last day before it with a waybill can hold the
+      // previous one: the vehicle's index finds that day without reading its whole history.
+      "  and rl.DATEIN>=coalesce((select max(r2.DATEIN) from AVROADLIST r2"
+      "   where r2.CAR=:CAR and r2.DATEIN<:DATEIN), :DATEIN)"
+      "  and (rl.DATEIN<:DATEIN or (rl.DATEIN=:DATEIN and"
       "  (coalesce(rl.HIN,0)<:HIN or (coalesce(rl.HIN,0)=:HIN and"
       "   (coalesce(rl.MINUTIN,0)<:MINUTIN or (coalesce(rl.MINUTIN,0)=:MINUTIN and"
       "    rl.ROADLIST<:ORDERKEY))))))"

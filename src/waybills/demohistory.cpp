@@ -32,7 +32,7 @@ void addHistory(db::Database& database, int months, quint32 seed) {
     const int tenth = done * 10 / total;
     if (tenth != shown) {
       shown = tenth;
-      std::printf("%s\n", qPrintable(QStringLiteral("Путевые листы: %1 %% (%2 с)")
+      std::printf("%s\n", qPrintable(QStringLiteral("Путевые листы: %1 % (%2 с)")
                                          .arg(tenth * 10)
                                          .arg(clock.elapsed() / 1000)));
       std::fflush(stdout);

@@ -1,8 +1,9 @@
 #include "app/commandline.h"
 #include "app/startup.h"
 #include "platform/database.h"
-#include "refs/demodata.h"
 #include "refs/registration.h"
+#include "waybills/demohistory.h"
+#include "waybills/recalccommand.h"
 #include "waybills/registration.h"
 
 #include <QApplication>
@@ -33,8 +34,23 @@ int main(int argc, char** argv) {
     case cmdline::Command::Demo: {
       QCoreApplication app(argc, argv);
       setNames();
-      return command.kind == cmdline::Command::Demo ? createDemoDatabaseCommand(command.path)
+      return command.kind == cmdline::Command::Demo ? createDemoWithHistoryCommand(command.path)
                                                     : createDatabaseCommand(command.path);
+    }
+    case cmdline::Command::Generate: {
+      QCoreApplication app(argc, argv);
+      setNames();
+      return generateDatabaseCommand(command.path, command.vehicles, command.months, command.seed);
+    }
+    case cmdline::Command::Recalc: {
+      QCoreApplication app(argc, argv);
+      setNames();
+      recalc::Options options;
+      options.from = command.from;
+      options.to = command.to;
+      options.car = command.car;
+      options.fuelChain = command.fuelChain;
+      return recalcCommand(command.path, options, command.dryRun);
     }
     case cmdline::Command::Start:
       break;

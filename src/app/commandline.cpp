@@ -2,6 +2,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 namespace cmdline {
 
 namespace {
@@ -26,7 +29,100 @@ const QSet<QString>& toolkitFlags() {
 }
 
 Command bad(const QString& problem) {
-  return {Command::Bad, {}, problem};
+  Command c;
+  c.kind = Command::Bad;
+  c.problem = problem;
+  return c;
+}
+
+// --recalc PATH and its options in any order, each at most once.
+Command parseRecalc(const QStringList& args) {
+  const QString& first = args.first();
+  if (args.size() < 2 || args[1].trimmed().isEmpty() || args[1].startsWith(QLatin1Char('-')))
+    return bad(QStringLiteral("Для %1 нужен путь к базе данных.").arg(first));
+  Command c;
+  c.kind = Command::Recalc;
+  c.path = args[1];
+  QStringList seen;
+  const auto date = [](const QString& text) {
+    return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+  };
+  for (int i = 2; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (seen.contains(a)) return bad(QStringLiteral("Параметр %1 указан дважды.").arg(a));
+    seen << a;
+    if (a == QLatin1String("--fuel-chain")) {
+      c.fuelChain = true;
+      continue;
+    }
+    if (a == QLatin1String("--dry-run")) {
+      c.dryRun = true;
+      continue;
+    }
+    if (a != QLatin1String("--from") && a != QLatin1String("--to") && a != QLatin1String("--car"))
+      return bad(QStringLiteral("Неизвестный параметр: %1").arg(a));
+    if (i + 1 >= args.size()) return bad(QStringLiteral("Для %1 нужно значение.").arg(a));
+    const QString value = args[++i];
+    if (a == QLatin1String("--car")) {
+      bool ok = false;
+      c.car = value.toInt(&ok);
+      if (!ok || c.car <= 0)
+        return bad(QStringLiteral("Для --car нужен код автомобиля (целое число больше 0), "
+                                  "указано: %1")
+                       .arg(value));
+      continue;
+    }
+    const QDate d = date(value);
+    if (!d.isValid())
+      return bad(QStringLiteral("Для %1 нужна дата в виде ДД.ММ.ГГГГ, указано: %2").arg(a, value));
+    (a == QLatin1String("--from") ? c.from : c.to) = d;
+  }
+  if (!c.from.isValid() || !c.to.isValid())
+    return bad(QStringLiteral("Для --recalc нужен период: --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ."));
+  if (c.from > c.to)
+    return bad(QStringLiteral("Начало периода (--from %1) позже его конца (--to %2).")
+                   .arg(c.from.toString(QStringLiteral("dd.MM.yyyy")),
+                        c.to.toString(QStringLiteral("dd.MM.yyyy"))));
+  return c;
+}
+
+// --generate PATH with the size of the pool and the months, in any order, each once.
+Command parseGenerate(const QStringList& args) {
+  if (args.size() < 2 || args[1].trimmed().isEmpty() || args[1].startsWith(QLatin1Char('-')))
+    return bad(QStringLiteral("Для --generate нужен путь к базе данных."));
+  Command c;
+  c.kind = Command::Generate;
+  c.path = args[1];
+  QStringList seen;
+  for (int i = 2; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (seen.contains(a)) return bad(QStringLiteral("Параметр %1 указан дважды.").arg(a));
+    seen << a;
+    const struct {
+      const char* name;
+      qint64 min;
+      qint64 max;
+    } limits[] = {{"--vehicles", 1, 20000}, {"--months", 1, 120}, {"--seed", 0, 4294967295LL}};
+    const auto limit = std::find_if(std::begin(limits), std::end(limits),
+                                    [&](const auto& l) { return a == QLatin1String(l.name); });
+    if (limit == std::end(limits)) return bad(QStringLiteral("Неизвестный параметр: %1").arg(a));
+    if (i + 1 >= args.size()) return bad(QStringLiteral("Для %1 нужно значение.").arg(a));
+    const QString value = args[++i];
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    if (!ok || n < limit->min || n > limit->max)
+      return bad(QStringLiteral("Для %1 нужно целое число от %2 до %3, указано: %4")
+                     .arg(a)
+                     .arg(limit->min)
+                     .arg(limit->max)
+                     .arg(value));
+    if (a == QLatin1String("--vehicles")) c.vehicles = static_cast<int>(n);
+    if (a == QLatin1String("--months")) c.months = static_cast<int>(n);
+    if (a == QLatin1String("--seed")) c.seed = static_cast<quint32>(n);
+  }
+  if (c.vehicles == 0 || c.months == 0)
+    return bad(QStringLiteral("Для --generate нужны --vehicles N и --months M."));
+  return c;
 }
 
 }  // namespace
@@ -38,6 +134,16 @@ QString usage() {
       "                                  (файл или сервер:/путь/файл.fdb)\n"
       "  vedomir --create-database ПУТЬ  создать новую пустую базу данных\n"
       "  vedomir --demo ПУТЬ             создать базу данных с демонстрационными данными\n"
+      "                                  и путевыми листами за последние 12 месяцев\n"
+      "  vedomir --generate ПУТЬ --vehicles N --months M [--seed S]\n"
+      "                                  создать базу данных с парком из N автомобилей и\n"
+      "                                  путевыми листами за M месяцев (для замеров)\n"
+      "  vedomir --recalc ПУТЬ --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--car КОД] [--fuel-chain]\n"
+      "          [--dry-run]\n"
+      "                                  пересчитать норму, расход и остатки путевых листов,\n"
+      "                                  выехавших в периоде (всех автомобилей или автомобиля\n"
+      "                                  КОД); --fuel-chain: остаток при выезде - из\n"
+      "                                  предыдущего п/л; --dry-run: только показать изменения\n"
       "  vedomir --help                  показать эту справку\n"
       "Коды завершения: 0 - выполнено, 1 - ошибка (ничего не изменено), 2 - неверные "
       "параметры.");
@@ -49,7 +155,9 @@ Command parse(const QStringList& arguments) {
   const QString& first = args.first();
   if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
     if (args.size() > 1) return bad(QStringLiteral("После --help параметры не нужны."));
-    return {Command::Help, {}, {}};
+    Command c;
+    c.kind = Command::Help;
+    return c;
   }
   if (first == QLatin1String("--create-database") || first == QLatin1String("--demo")) {
     const Command::Kind kind =
@@ -59,8 +167,13 @@ Command parse(const QStringList& arguments) {
     if (args.size() > 2)
       return bad(QStringLiteral("Лишние параметры после %1 %2: %3")
                      .arg(first, args[1], args.mid(2).join(QLatin1Char(' '))));
-    return {kind, args[1], {}};
+    Command c;
+    c.kind = kind;
+    c.path = args[1];
+    return c;
   }
+  if (first == QLatin1String("--recalc")) return parseRecalc(args);
+  if (first == QLatin1String("--generate")) return parseGenerate(args);
   // The windows: the toolkit's options, and the words of a database path (a path with blanks
   // may come unquoted, as several words).
   QStringList words;
@@ -79,7 +192,9 @@ Command parse(const QStringList& arguments) {
     }
     return bad(QStringLiteral("Неизвестный параметр: %1").arg(a));
   }
-  return {Command::Start, words.join(QLatin1Char(' ')), {}};
+  Command c;
+  c.path = words.join(QLatin1Char(' '));
+  return c;
 }
 
 }  // namespace cmdline

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -12,12 +13,24 @@ struct Command {
     Start,           // the windows, on the database path given (or the one the settings name)
     CreateDatabase,  // --create-database PATH
     Demo,            // --demo PATH
+    Recalc,          // --recalc PATH --from DATE --to DATE [--car KEY] [--fuel-chain] [--dry-run]
+    Generate,        // --generate PATH --vehicles N --months M [--seed S]
     Help,            // --help: the usage on the standard output, exit code 0
     Bad,             // what the program does not accept: the usage, exit code 2
   };
   Kind kind = Start;
   QString path;
   QString problem;  // for Bad: what is wrong, in Russian
+  // --recalc: the period, the vehicle (0: every one) and the switches.
+  QDate from;
+  QDate to;
+  int car = 0;
+  bool fuelChain = false;
+  bool dryRun = false;
+  // --generate: the size of the pool, the months of waybills and the seed of the chance.
+  int vehicles = 0;
+  int months = 0;
+  quint32 seed = 1;
 };
 
 // arguments as the process got them, the program itself first. Options of the window toolkit

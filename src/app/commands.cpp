@@ -181,6 +181,11 @@ std::vector<CommandDef> buildTable() {
   add(journal(QStringLiteral("mmAvtopl"), QStringLiteral("Журнал путевых листов"), 0));
   add(journal(QStringLiteral("mmAvtoplAcc"), QStringLiteral("Журнал п/л отфильтр. по дате выезда"),
               1));
+  // Restricted users recompute the waybills of their subdivisions' vehicles only, which the
+  // window itself sees to.
+  add(special(QStringLiteral("mmRecalc"), kWork, QStringLiteral("Пересчет путевых листов"),
+              QStringLiteral("TfmRecalc")))
+      .rights = k15;
   add(special(QStringLiteral("mmAvZ"), kWork, QStringLiteral("Режим автом. заполн. заправок"),
               QStringLiteral("AutoFillFuel"), kPeriod));
   const QString tests = QStringLiteral("mmTst");

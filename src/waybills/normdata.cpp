@@ -6,6 +6,8 @@
 #include "framework/editrecord.h"
 #include "platform/query.h"
 
+#include <QStringList>
+
 namespace norm {
 
 namespace {
@@ -14,7 +16,7 @@ bool isNull(const QVariant& v) {
   return !v.isValid() || v.isNull();
 }
 
-// A quantity of the record: exact when the column is kept in fixed point, the nearest
+// A quantity of the header: exact when it comes as a fixed-point value, the nearest
 // four-decimal value of a floating one otherwise.
 Decimal4 quantity(const QVariant& v) {
   if (isNull(v)) return {};
@@ -22,106 +24,198 @@ Decimal4 quantity(const QVariant& v) {
   return Decimal4::fromDouble(v.toDouble());
 }
 
-std::optional<Decimal4> optionalQuantity(const EditRecord& record, const char* field) {
-  const QVariant v = record.value(QString::fromLatin1(field));
+std::optional<Decimal4> optionalQuantity(const HeaderColumns& header, const char* field) {
+  const QVariant v = header(field);
   if (isNull(v)) return std::nullopt;
   return quantity(v);
 }
 
-std::optional<int> optionalInt(const EditRecord& record, const char* field) {
-  const QVariant v = record.value(QString::fromLatin1(field));
+std::optional<int> optionalInt(const HeaderColumns& header, const char* field) {
+  const QVariant v = header(field);
   if (isNull(v)) return std::nullopt;
   return v.toInt();
 }
 
-int intOf(const EditRecord& record, const char* field) {
-  return optionalInt(record, field).value_or(0);
+int intOf(const HeaderColumns& header, const char* field) {
+  return optionalInt(header, field).value_or(0);
 }
 
-FuelBalance balanceOf(const EditRecord& record) {
+FuelBalance balanceOf(const HeaderColumns& header) {
   FuelBalance b;
-  b.ostin = quantity(record.value(QStringLiteral("OSTIN")));
-  b.lit = quantity(record.value(QStringLiteral("LIT")));
-  b.ostout = quantity(record.value(QStringLiteral("OSTOUT")));
-  b.fact = quantity(record.value(QStringLiteral("FACT")));
+  b.ostin = quantity(header("OSTIN"));
+  b.lit = quantity(header("LIT"));
+  b.ostout = quantity(header("OSTOUT"));
+  b.fact = quantity(header("FACT"));
   return b;
 }
 
 }  // namespace
 
-VehicleNorms readVehicleNorms(db::Database& db, db::Transaction& tr, int car) {
-  VehicleNorms v;
-  db::Query q(db, &tr);
-  q.setSql(QStringLiteral("select * from AVNORMFUEL where CAR=:pcar and KFN=0"));
-  q.param(QStringLiteral("pcar")).setInt(car);
-  q.open();
-  if (!q.isEmpty()) {
-    const auto d = [&](const char* f) { return q[QString::fromLatin1(f)].asDouble(); };
-    BaseNorm b;
-    b.sum100 = d("SUM100");
-    b.pass = d("RES3");
-    b.pump = d("RES1");
-    b.warm = d("WARM");
-    b.lift = d("RES4");
-    b.tnkm = d("TNKM");
-    b.motoh = d("MOTOH");
-    v.base = b;
-  }
-  q.close();
+namespace {
 
-  q.setSql(QStringLiteral("select KFN, KF from AVNORMFUEL where CAR=:pcar and KFN>0 order by KFN"));
-  q.param(QStringLiteral("pcar")).setInt(car);
-  q.open();
-  for (; !q.eof(); q.next())
-    if (!q.field(1).isNull())
-      v.coefficients[static_cast<int>(q.field(0).asInt())] = q.field(1).asDouble();
-  return v;
+// A row of AVNORMFUEL (CAR, KFN, SUM100, RES3, RES1, WARM, RES4, TNKM, MOTOH, KF) into the
+// norms of its vehicle.
+void takeNormRow(const db::Query& q, std::map<int, VehicleNorms>& vehicles) {
+  VehicleNorms& v = vehicles[static_cast<int>(q.field(0).asInt())];
+  const qint64 kfn = q.field(1).asInt();
+  if (kfn == 0) {
+    BaseNorm b;
+    b.sum100 = q.field(2).asDouble();
+    b.pass = q.field(3).asDouble();
+    b.pump = q.field(4).asDouble();
+    b.warm = q.field(5).asDouble();
+    b.lift = q.field(6).asDouble();
+    b.tnkm = q.field(7).asDouble();
+    b.motoh = q.field(8).asDouble();
+    v.base = b;
+  } else if (kfn > 0 && !q.field(9).isNull()) {
+    v.coefficients[static_cast<int>(kfn)] = q.field(9).asDouble();
+  }
 }
 
-std::vector<RoutePart> readRouteParts(db::Database& db, db::Transaction& tr, int roadlist) {
-  std::vector<RoutePart> parts;
-  db::Query q(db, &tr);
-  q.setSql(
-      QStringLiteral("select prs.PART, prs.KMIN, prs.KMOUT, pkf.KFN from AVRLPARTS prs "
-                     "left join AVPARTSKF pkf on pkf.PART=prs.PART "
-                     "where prs.ROADLIST=:RL and prs.KMIN is not null and prs.KMOUT is not null "
-                     "order by prs.PART, pkf.KFN"));
-  q.param(QStringLiteral("RL")).setInt(roadlist);
-  q.open();
-  qint64 current = 0;
+// Rows (ROADLIST, PART, KMIN, KMOUT, KFN) ordered by waybill, part and kind into the parts of
+// each waybill.
+std::map<int, std::vector<RoutePart>> partsOf(db::Query& q) {
+  std::map<int, std::vector<RoutePart>> parts;
+  std::vector<RoutePart>* current = nullptr;
+  qint64 roadlist = -1;
+  qint64 part = -1;
   for (; !q.eof(); q.next()) {
-    const qint64 part = q.field(0).asInt();
-    if (parts.empty() || part != current) {
-      current = part;
-      RoutePart p;
-      p.kmin = static_cast<int>(q.field(1).asInt());
-      p.kmout = static_cast<int>(q.field(2).asInt());
-      parts.push_back(p);
+    const qint64 rl = q.field(0).asInt();
+    const qint64 p = q.field(1).asInt();
+    if (!current || rl != roadlist) {
+      current = &parts[static_cast<int>(rl)];
+      roadlist = rl;
+      part = -1;
     }
-    if (!q.field(3).isNull()) parts.back().kinds.push_back(static_cast<int>(q.field(3).asInt()));
+    if (p != part) {
+      part = p;
+      RoutePart rp;
+      rp.kmin = static_cast<int>(q.field(2).asInt());
+      rp.kmout = static_cast<int>(q.field(3).asInt());
+      current->push_back(rp);
+    }
+    if (!q.field(4).isNull()) current->back().kinds.push_back(static_cast<int>(q.field(4).asInt()));
   }
   return parts;
 }
 
+// Rows (ROADLIST, HOURS, MINUTES, LIT) into the additional-norm hours of each waybill.
+std::map<int, std::vector<AdditionalHours>> additionalOf(db::Query& q) {
+  std::map<int, std::vector<AdditionalHours>> hours;
+  for (; !q.eof(); q.next()) {
+    AdditionalHours a;
+    a.hours = static_cast<int>(q.field(1).asInt());
+    a.minutes = static_cast<int>(q.field(2).asInt());
+    if (!q.field(3).isNull()) a.litPerHour = q.field(3).asDecimal();
+    hours[static_cast<int>(q.field(0).asInt())].push_back(a);
+  }
+  return hours;
+}
+
+const QString kPartColumns =
+    QStringLiteral("select prs.ROADLIST, prs.PART, prs.KMIN, prs.KMOUT, pkf.KFN");
+const QString kPartKinds = QStringLiteral(" left join AVPARTSKF pkf on pkf.PART=prs.PART");
+const QString kWholeParts = QStringLiteral("prs.KMIN is not null and prs.KMOUT is not null");
+const QString kPartOrder = QStringLiteral(" order by prs.ROADLIST, prs.PART, pkf.KFN");
+
+// Literal key lists stay well below the engine's limit on the items of an IN list.
+constexpr int kKeysPerStatement = 500;
+
+}  // namespace
+
+VehicleNorms readVehicleNorms(db::Database& db, db::Transaction& tr, int car) {
+  std::map<int, VehicleNorms> vehicles = readVehicleNorms(db, tr, std::set<int>{car});
+  return vehicles[car];
+}
+
+std::map<int, VehicleNorms> readVehicleNorms(db::Database& db, db::Transaction& tr,
+                                             const std::set<int>& cars) {
+  std::map<int, VehicleNorms> vehicles;
+  db::Query q(db, &tr);
+  q.setUnidirectional(true);
+  for (auto it = cars.begin(); it != cars.end();) {
+    QStringList keys;
+    for (; it != cars.end() && keys.size() < kKeysPerStatement; ++it) keys << QString::number(*it);
+    q.close();
+    q.setSql(QStringLiteral("select CAR, KFN, SUM100, RES3, RES1, WARM, RES4, TNKM, MOTOH, KF "
+                            "from AVNORMFUEL where CAR in (%1)")
+                 .arg(keys.join(QLatin1Char(','))));
+    q.open();
+    for (; !q.eof(); q.next()) takeNormRow(q, vehicles);
+  }
+  return vehicles;
+}
+
+std::vector<RoutePart> readRouteParts(db::Database& db, db::Transaction& tr, int roadlist) {
+  db::Query q(db, &tr);
+  q.setSql(kPartColumns + QStringLiteral(" from AVRLPARTS prs") + kPartKinds +
+           QStringLiteral(" where prs.ROADLIST=:RL and ") + kWholeParts + kPartOrder);
+  q.param(QStringLiteral("RL")).setInt(roadlist);
+  q.open();
+  std::map<int, std::vector<RoutePart>> parts = partsOf(q);
+  return std::move(parts[roadlist]);
+}
+
+std::map<int, std::vector<RoutePart>> readRouteParts(db::Database& db, db::Transaction& tr,
+                                                     const WaybillSet& set) {
+  db::Query q(db, &tr);
+  q.setUnidirectional(true);
+  q.setSql(kPartColumns + QStringLiteral(" from ") + set.source() +
+           QStringLiteral(" join AVRLPARTS prs on prs.ROADLIST=rl.ROADLIST") + kPartKinds +
+           set.where(kWholeParts) + kPartOrder);
+  set.bind(q);
+  q.open();
+  return partsOf(q);
+}
+
 std::vector<AdditionalHours> readAdditionalHours(db::Database& db, db::Transaction& tr,
                                                  int roadlist, int car) {
-  std::vector<AdditionalHours> hours;
   db::Query q(db, &tr);
   q.setSql(
-      QStringLiteral("select rn.HOURS, rn.MINUTES, dn.LIT from AVRLDOPNORM rn "
+      QStringLiteral("select rn.ROADLIST, rn.HOURS, rn.MINUTES, dn.LIT from AVRLDOPNORM rn "
                      "left join AVDOPNORM dn on dn.DNORM=rn.DNORM and dn.CAR=:CAR "
                      "where rn.ROADLIST=:RL order by rn.DNORM"));
   q.param(QStringLiteral("CAR")).setInt(car);
   q.param(QStringLiteral("RL")).setInt(roadlist);
   q.open();
-  for (; !q.eof(); q.next()) {
-    AdditionalHours a;
-    a.hours = static_cast<int>(q.field(0).asInt());
-    a.minutes = static_cast<int>(q.field(1).asInt());
-    if (!q.field(2).isNull()) a.litPerHour = q.field(2).asDecimal();
-    hours.push_back(a);
-  }
-  return hours;
+  std::map<int, std::vector<AdditionalHours>> hours = additionalOf(q);
+  return std::move(hours[roadlist]);
+}
+
+std::map<int, std::vector<AdditionalHours>> readAdditionalHours(db::Database& db,
+                                                                db::Transaction& tr,
+                                                                const WaybillSet& set) {
+  db::Query q(db, &tr);
+  q.setUnidirectional(true);
+  // A stored waybill's norms are those of its own vehicle.
+  q.setSql(QStringLiteral("select rn.ROADLIST, rn.HOURS, rn.MINUTES, dn.LIT from ") + set.source() +
+           QStringLiteral(" join AVRLDOPNORM rn on rn.ROADLIST=rl.ROADLIST"
+                          " left join AVDOPNORM dn on dn.DNORM=rn.DNORM and dn.CAR=rl.CAR") +
+           set.where() + QStringLiteral(" order by rn.ROADLIST, rn.DNORM"));
+  set.bind(q);
+  q.open();
+  return additionalOf(q);
+}
+
+QString WaybillSet::source() const {
+  return QStringLiteral(
+      "AVCAR CR join AVROADLIST rl on rl.CAR=CR.CAR and rl.DATEIN>=:DT1 and rl.DATEIN<=:DT2");
+}
+
+QString WaybillSet::where(const QString& extra) const {
+  QStringList conditions;
+  if (car > 0) conditions << QStringLiteral("CR.CAR=:CAR");
+  if (!vehicleCondition.isEmpty()) conditions << vehicleCondition;
+  if (!extra.isEmpty()) conditions << extra;
+  if (conditions.isEmpty()) return {};
+  return QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+}
+
+void WaybillSet::bind(db::Query& q) const {
+  if (db::Param* p = q.findParam(QStringLiteral("DT1"))) p->setDate(from);
+  if (db::Param* p = q.findParam(QStringLiteral("DT2"))) p->setDate(to);
+  if (db::Param* p = q.findParam(QStringLiteral("CAR"))) p->setInt(car);
 }
 
 NormSettings settingsOf(const FrameworkContext& ctx) {
@@ -135,36 +229,84 @@ NormSettings settingsOf(const FrameworkContext& ctx) {
   return s;
 }
 
-WaybillNormInput gatherNormInput(db::Database& db, db::Transaction& tr, const EditRecord& record,
+HeaderColumns columnsOf(const EditRecord& record) {
+  return [&record](const char* column) { return record.value(QString::fromLatin1(column)); };
+}
+
+WaybillNormInput gatherNormInput(const HeaderColumns& header, const NormSources& sources,
                                  int decPl) {
   WaybillNormInput in;
   in.decPl = decPl;
-  const int car = intOf(record, "CAR");
-  const int trailer = intOf(record, "TRAILER");
-  const int roadlist = intOf(record, "ROADLIST");
-  in.vehicle = readVehicleNorms(db, tr, car);
-  if (trailer != 0) in.trailer = readVehicleNorms(db, tr, trailer);
+  const int car = intOf(header, "CAR");
+  const int trailer = intOf(header, "TRAILER");
+  const int roadlist = intOf(header, "ROADLIST");
+  const auto norms = [&](int key) {
+    const auto it = sources.vehicles.find(key);
+    return it == sources.vehicles.end() ? VehicleNorms() : it->second;
+  };
+  in.vehicle = norms(car);
+  if (trailer != 0) in.trailer = norms(trailer);
   // A waybill not yet saved has neither route parts nor additional-norm hours.
   if (roadlist > 0) {
-    in.parts = readRouteParts(db, tr, roadlist);
-    in.additional = readAdditionalHours(db, tr, roadlist, car);
+    if (const auto it = sources.parts.find(roadlist); it != sources.parts.end())
+      in.parts = it->second;
+    if (const auto it = sources.additional.find(roadlist); it != sources.additional.end())
+      in.additional = it->second;
   }
   HeaderCounters& h = in.header;
-  h.passnum = optionalInt(record, "PASSNUM");
-  h.pompnum = optionalQuantity(record, "POMPNUM");
-  h.warm = optionalQuantity(record, "WARM");
-  h.kz = optionalInt(record, "KZ");
-  h.tnkm = optionalQuantity(record, "TNKM").value_or(Decimal4());
-  h.motoh = optionalQuantity(record, "MOTOH");
-  h.km = intOf(record, "KM");
+  h.passnum = optionalInt(header, "PASSNUM");
+  h.pompnum = optionalQuantity(header, "POMPNUM");
+  h.warm = optionalQuantity(header, "WARM");
+  h.kz = optionalInt(header, "KZ");
+  h.tnkm = optionalQuantity(header, "TNKM").value_or(Decimal4());
+  h.motoh = optionalQuantity(header, "MOTOH");
+  h.km = intOf(header, "KM");
   return in;
+}
+
+namespace {
+
+// The sources of one waybill: its vehicle's and trailer's norms and, once saved, its parts and
+// hours.
+NormSources readSources(db::Database& db, db::Transaction& tr, const HeaderColumns& header) {
+  NormSources sources;
+  const int car = intOf(header, "CAR");
+  const int trailer = intOf(header, "TRAILER");
+  const int roadlist = intOf(header, "ROADLIST");
+  std::set<int> cars{car};
+  if (trailer != 0) cars.insert(trailer);
+  sources.vehicles = readVehicleNorms(db, tr, cars);
+  if (roadlist > 0) {
+    sources.parts[roadlist] = readRouteParts(db, tr, roadlist);
+    sources.additional[roadlist] = readAdditionalHours(db, tr, roadlist, car);
+  }
+  return sources;
+}
+
+// The record of a stored waybill from the query's current row, its fuel quantities and counters
+// read as exact four-decimal values.
+EditRecord storedRecord(const db::Query& q) {
+  EditRecord record;
+  for (const char* f :
+       {"OSTIN", "OSTOUT", "LIT", "NORM", "FACT", "TNKM", "MOTOH", "POMPNUM", "WARM"})
+    record.setFixedPoint(QString::fromLatin1(f));
+  record.load(q);
+  return record;
+}
+
+}  // namespace
+
+WaybillNormInput gatherNormInput(db::Database& db, db::Transaction& tr, const EditRecord& record,
+                                 int decPl) {
+  const HeaderColumns header = columnsOf(record);
+  return gatherNormInput(header, readSources(db, tr, header), decPl);
 }
 
 bool recalcNorm(db::Database& db, db::Transaction& tr, EditRecord& record, bool fillFact,
                 const NormSettings& settings) {
   if (!record.modified() || isNull(record.value(QStringLiteral("KM")))) return false;
   const Decimal4 value = waybillNorm(gatherNormInput(db, tr, record, settings.decPl));
-  const FuelBalance current = balanceOf(record);
+  const FuelBalance current = balanceOf(columnsOf(record));
   const FuelBalance b = balanceFuel(value, current, settings.factEqNorm, fillFact, settings.decPl);
   record.setValue(QStringLiteral("NORM"), QVariant::fromValue(value));
   if (fillFact) record.setValue(QStringLiteral("FACT"), QVariant::fromValue(b.fact));
@@ -175,23 +317,25 @@ bool recalcNorm(db::Database& db, db::Transaction& tr, EditRecord& record, bool 
 std::optional<StoredNorm> recomputeStoredWaybill(db::Database& db, db::Transaction& tr,
                                                  int roadlist, const NormSettings& settings,
                                                  bool fillFact) {
-  EditRecord record;
-  for (const char* f :
-       {"OSTIN", "OSTOUT", "LIT", "NORM", "FACT", "TNKM", "MOTOH", "POMPNUM", "WARM"})
-    record.setFixedPoint(QString::fromLatin1(f));
-  {
-    db::Query q(db, &tr);
-    q.setSql(QStringLiteral("select * from AVROADLIST where ROADLIST=:RL"));
-    q.param(QStringLiteral("RL")).setInt(roadlist);
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
-    record.load(q);
-  }
-  if (isNull(record.value(QStringLiteral("KM")))) return std::nullopt;
+  db::Query q(db, &tr);
+  q.setSql(QStringLiteral("select * from AVROADLIST where ROADLIST=:RL"));
+  q.param(QStringLiteral("RL")).setInt(roadlist);
+  q.open();
+  if (q.isEmpty()) return std::nullopt;
+  const EditRecord record = storedRecord(q);
+  q.close();
+  const HeaderColumns header = columnsOf(record);
+  if (isNull(header("KM"))) return std::nullopt;
+  return recomputeStored(header, readSources(db, tr, header), settings, fillFact);
+}
+
+std::optional<StoredNorm> recomputeStored(const HeaderColumns& header, const NormSources& sources,
+                                          const NormSettings& settings, bool fillFact) {
+  if (isNull(header("KM"))) return std::nullopt;
   StoredNorm result;
-  result.norm = waybillNorm(gatherNormInput(db, tr, record, settings.decPl));
-  const FuelBalance current = balanceOf(record);
-  result.balance = balanceFuel(result.norm, current, settings.factEqNorm, fillFact, settings.decPl);
+  result.norm = waybillNorm(gatherNormInput(header, sources, settings.decPl));
+  result.balance =
+      balanceFuel(result.norm, balanceOf(header), settings.factEqNorm, fillFact, settings.decPl);
   return result;
 }
 

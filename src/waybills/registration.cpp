@@ -6,6 +6,7 @@
 #include "waybills/fmedapl.h"
 #include "waybills/fmedaplgsm.h"
 #include "waybills/fmfindostgsm.h"
+#include "waybills/fmrecalc.h"
 #include "waybills/journal.h"
 #include "waybills/measuredremainders.h"
 #include "waybills/normdata.h"
@@ -14,6 +15,7 @@ void registerWaybills() {
   registerFuelLineEditor();
   registerMeasuredRemainders();
   registerRemainderSearch();
+  registerRecalc();
   TfmEdApl::setNormCalculator([](FrameworkContext& ctx, db::Transaction& tr, EditRecord& record,
                                  bool fillFact) { norm::recalcNorm(ctx, tr, record, fillFact); });
   // The journal lists what the task parameters chose, so it is opened with the settings of the

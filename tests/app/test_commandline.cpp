@@ -39,12 +39,112 @@ TEST(CommandLine, EveryEntryAndEveryMistake) {
     EXPECT_EQ(cmd.path, c.path) << what;
     EXPECT_EQ(cmd.problem.isEmpty(), c.kind != Command::Bad) << what;
   }
-  for (const char* option : {"--create-database", "--demo", "--help"})
+  for (const char* option : {"--create-database", "--demo", "--recalc", "--help"})
     EXPECT_TRUE(cmdline::usage().contains(option)) << option;
   EXPECT_EQ(cmdline::kBadOption, 2);
   // The mistake is named.
   EXPECT_TRUE(cmdline::parse({"vedomir", "--bogus"}).problem.contains("--bogus"));
   EXPECT_TRUE(cmdline::parse({"vedomir", "--demo"}).problem.contains("--demo"));
+}
+
+TEST(CommandLine, RecalcTakesAPeriodAndOptionsInAnyOrder) {
+  using cmdline::Command;
+  const QStringList period{"--from", "01.12.2026", "--to", "31.12.2026"};
+  struct Case {
+    QStringList args;  // after "--recalc"
+    Command::Kind kind;
+    int car;
+    bool fuelChain;
+    bool dryRun;
+    const char* named;  // a word the problem names, for a mistake
+  };
+  const Case cases[] = {
+      {QStringList{"/d/w.fdb"} + period, Command::Recalc, 0, false, false, ""},
+      {QStringList{"srv:/d/w.fdb", "--dry-run", "--car", "17", "--fuel-chain", "--to", "31.12.2026",
+                   "--from", "01.12.2026"},
+       Command::Recalc, 17, true, true, ""},
+      {QStringList{"/d/w.fdb", "--from", "01.12.2026", "--to", "01.12.2026"}, Command::Recalc, 0,
+       false, false, ""},
+      {period, Command::Bad, 0, false, false, "--recalc"},
+      {{}, Command::Bad, 0, false, false, "--recalc"},
+      {QStringList{"/d/w.fdb", "--to", "31.12.2026"}, Command::Bad, 0, false, false, "--from"},
+      {QStringList{"/d/w.fdb", "--from", "01.12.2026"}, Command::Bad, 0, false, false, "--to"},
+      {QStringList{"/d/w.fdb", "--from", "1.12.2026", "--to", "31.12.2026"}, Command::Bad, 0, false,
+       false, "1.12.2026"},
+      {QStringList{"/d/w.fdb", "--from", "31.02.2026", "--to", "31.12.2026"}, Command::Bad, 0,
+       false, false, "31.02.2026"},
+      {QStringList{"/d/w.fdb", "--from", "02.12.2026", "--to", "01.12.2026"}, Command::Bad, 0,
+       false, false, "02.12.2026"},
+      {QStringList{"/d/w.fdb"} + period + QStringList{"--car", "0"}, Command::Bad, 0, false, false,
+       "--car"},
+      {QStringList{"/d/w.fdb"} + period + QStringList{"--car", "-3"}, Command::Bad, 0, false, false,
+       "--car"},
+      {QStringList{"/d/w.fdb"} + period + QStringList{"--car", "5x"}, Command::Bad, 0, false, false,
+       "5x"},
+      {QStringList{"/d/w.fdb"} + period + QStringList{"--car"}, Command::Bad, 0, false, false,
+       "--car"},
+      {QStringList{"/d/w.fdb"} + period + QStringList{"--dry-run", "--dry-run"}, Command::Bad, 0,
+       false, false, "--dry-run"},
+      {QStringList{"/d/w.fdb"} + period + QStringList{"--verbose"}, Command::Bad, 0, false, false,
+       "--verbose"},
+      {QStringList{"/d/w.fdb", "/d/other.fdb"} + period, Command::Bad, 0, false, false,
+       "/d/other.fdb"},
+  };
+  for (const Case& c : cases) {
+    const Command cmd = cmdline::parse(QStringList{"vedomir", "--recalc"} + c.args);
+    const std::string what = c.args.join(' ').toStdString();
+    EXPECT_EQ(cmd.kind, c.kind) << what;
+    if (c.kind == Command::Bad) {
+      EXPECT_TRUE(cmd.problem.contains(QString::fromUtf8(c.named)))
+          << what << ": " << cmd.problem.toStdString();
+      continue;
+    }
+    EXPECT_EQ(cmd.path, c.args[0]) << what;
+    EXPECT_EQ(cmd.from, QDate(2026, 12, 1)) << what;
+    EXPECT_EQ(cmd.to, c.args.contains("31.12.2026") ? QDate(2026, 12, 31) : QDate(2026, 12, 1))
+        << what;
+    EXPECT_EQ(cmd.car, c.car) << what;
+    EXPECT_EQ(cmd.fuelChain, c.fuelChain) << what;
+    EXPECT_EQ(cmd.dryRun, c.dryRun) << what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, GenerateTakesThePoolTheMonthsAndASeed) {
+  using cmdline::Command;
+  struct Case {
+    QStringList args;  // after "--generate /tmp/g.fdb"
+    Command::Kind kind;
+    int vehicles;
+    int months;
+    quint32 seed;
+  };
+  const Case cases[] = {
+      {{"--vehicles", "1000", "--months", "12"}, Command::Generate, 1000, 12, 1},
+      {{"--months", "3", "--seed", "42", "--vehicles", "5"}, Command::Generate, 5, 3, 42},
+      {{"--vehicles", "5"}, Command::Bad, 0, 0, 1},
+      {{"--vehicles", "0", "--months", "1"}, Command::Bad, 0, 0, 1},
+      {{"--vehicles", "five", "--months", "1"}, Command::Bad, 0, 0, 1},
+      {{"--vehicles", "5", "--months"}, Command::Bad, 0, 0, 1},
+      {{"--vehicles", "5", "--months", "1", "--months", "2"}, Command::Bad, 0, 0, 1},
+      {{"--vehicles", "5", "--months", "1", "--fast"}, Command::Bad, 0, 0, 1},
+      {{"--vehicles", "5", "--months", "1", "--seed", "-1"}, Command::Bad, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    const Command cmd = cmdline::parse(QStringList{"vedomir", "--generate", "/tmp/g.fdb"} + c.args);
+    const std::string what = c.args.join(' ').toStdString();
+    EXPECT_EQ(cmd.kind, c.kind) << what;
+    if (c.kind != Command::Generate) continue;
+    EXPECT_EQ(cmd.path, "/tmp/g.fdb");
+    EXPECT_EQ(cmd.vehicles, c.vehicles) << what;
+    EXPECT_EQ(cmd.months, c.months) << what;
+    EXPECT_EQ(cmd.seed, c.seed) << what;
+  }
+  EXPECT_EQ(cmdline::parse({"vedomir", "--generate"}).kind, Command::Bad);
+  EXPECT_TRUE(cmdline::usage().contains("--generate"));
 }
 
 }  // namespace

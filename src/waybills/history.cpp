@@ -143,7 +143,29 @@ class Generator {
       if (o_.progress && !o_.progress(d + 1, days)) break;
     }
     tr.commit();
+    refreshIndexStatistics();
     return summary;
+  }
+
+  // The engine keeps the selectivity of an index as it was when the index was made, on empty
+  // tables here: without this, its plans for a pool of years would be guessed from nothing.
+  void refreshIndexStatistics() {
+    db::Transaction tr(db_);
+    const QList<QString> names = [&] {
+      QList<QString> out;
+      db::Query q(db_, &tr);
+      q.setSql(
+          QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$RELATION_NAME in "
+                         "('AVROADLIST', 'AVGSM', 'AVRLPARTS', 'AVPARTSKF')"));
+      for (q.open(); !q.eof(); q.next()) out << q.field(0).asString();
+      return out;
+    }();
+    db::Query set(db_, &tr);
+    for (const QString& name : names) {
+      set.setSql(QStringLiteral("set statistics index %1").arg(name));
+      set.exec();
+    }
+    tr.commit();
   }
 
  private:

@@ -13,8 +13,7 @@
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/query.h"
-#include "refs/demodata.h"
-#include "waybills/history.h"
+#include "waybills/demohistory.h"
 #include "waybills/recalc.h"
 
 #include <QCoreApplication>
@@ -34,27 +33,8 @@ double seconds(F&& f) {
 
 QString generated(const QTemporaryDir& dir) {
   const QString path = dir.filePath(QStringLiteral("pool.fdb"));
-  std::printf("Создается база: 1000 автомобилей, 2 мес. ...\n");
-  std::fflush(stdout);
-  schema::createDatabase(path);
-  db::Database database;
-  database.setDatabaseName(path);
-  database.setLogin(schema::accountUser(), schema::accountPassword());
-  database.connect();
-  {
-    db::Transaction tr(database);
-    fillDemoData(database, tr, 1000);
-    tr.commit();
-  }
-  TBsp bsp;
-  {
-    db::Transaction tr(database, db::Transaction::Access::ReadOnly);
-    loadConstants(readConstantRows(database, tr), bsp);
-  }
-  history::Options o;
-  o.to = QDate::currentDate();
-  o.from = o.to.addMonths(-2).addDays(1);
-  history::generate(database, history::Settings::fromBsp(bsp), o);
+  if (generateDatabaseCommand(path, 1000, 2, 1) != 0)
+    throw db::DbError(QStringLiteral("Базу создать не удалось."));
   return path;
 }
 

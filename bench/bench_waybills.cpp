@@ -12,8 +12,6 @@
 //   Without databases it generates a pool of 12 months and one of 36 in a temporary folder
 //   (some minutes); `vedomir --generate PATH --vehicles 1000 --months 36` makes one to keep.
 
-#include "app/bsp.h"
-#include "app/constants.h"
 #include "db/schema.h"
 #include "framework/context.h"
 #include "framework/querymodel.h"
@@ -21,9 +19,8 @@
 #include "platform/dberror.h"
 #include "platform/inifile.h"
 #include "platform/query.h"
-#include "refs/demodata.h"
+#include "waybills/demohistory.h"
 #include "waybills/fmedapl.h"
-#include "waybills/history.h"
 #include "waybills/journal.h"
 #include "waybills/journalsql.h"
 #include "waybills/prevwaybill.h"
@@ -199,27 +196,8 @@ bool previous(db::Database& database) {
 
 QString generated(const QTemporaryDir& dir, int months) {
   const QString path = dir.filePath(QStringLiteral("pool%1.fdb").arg(months));
-  std::printf("Создается база: 1000 автомобилей, %d мес. ...\n", months);
-  std::fflush(stdout);
-  schema::createDatabase(path);
-  db::Database database;
-  database.setDatabaseName(path);
-  database.setLogin(schema::accountUser(), schema::accountPassword());
-  database.connect();
-  {
-    db::Transaction tr(database);
-    fillDemoData(database, tr, 1000);
-    tr.commit();
-  }
-  TBsp bsp;
-  {
-    db::Transaction tr(database, db::Transaction::Access::ReadOnly);
-    loadConstants(readConstantRows(database, tr), bsp);
-  }
-  history::Options o;
-  o.to = QDate::currentDate();
-  o.from = o.to.addMonths(-months).addDays(1);
-  history::generate(database, history::Settings::fromBsp(bsp), o);
+  if (generateDatabaseCommand(path, 1000, months, 1) != 0)
+    throw db::DbError(QStringLiteral("Базу создать не удалось."));
   return path;
 }
 

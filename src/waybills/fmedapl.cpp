@@ -11,6 +11,7 @@
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
+#include "waybills/objectlines.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,6 +139,8 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
   pages_->addFace(face, QStringLiteral("Лицевая сторона"), {postAction(), cancelAction(), aKm_});
   buildLineTabs();
   connectFuelList();
+  connectObjectList();
+  connectRideLists();
   pages_->setListActions(addAction_, editAction_, delAction_);
   setPages(pages_);
   installRules();
@@ -148,6 +151,7 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
       leaveFuelTab();
       linesWin_ = false;
     }
+    if (previous >= 0 && tabs_->widget(previous) == ridesPage_) leaveRidesTab();
     // A change the focus brought on the way may have sent the editor back to the face.
     if (tabs_->currentIndex() != current) return;
     if (current >= 0 && tabs_->widget(current) == fuelPage_) enterFuelTab();
@@ -159,6 +163,8 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
     if (ListPanel* list = pages_->currentList()) {
       showLineCaptions();
       if (list == fuelList_) showFuelTotals();
+      if (list == ridesList_) showRideFigures();
+      if (list == clientList_) showClientFigures();
       try {
         list->open();
       } catch (const db::DbError& e) {
@@ -483,32 +489,10 @@ void TfmEdApl::buildLineTabs() {
     QList<QueryColumn> columns;
   };
   const QList<Lines> all = {
-      {QStringLiteral("Обратная сторона"),
-       QStringLiteral("AVRIDES"),
-       QStringLiteral("RIDES"),
-       {QStringLiteral("select r.*, w.NAME as WORKNAME from AVRIDES r"),
-        QStringLiteral("left join AVKINDWORK w on w.WORKTYPE = r.WORKTYPE"),
-        QStringLiteral("where r.ROADLIST = :ROADLIST"),
-        QStringLiteral("order by r.DATEIN, r.HIN, r.MINUTIN, r.RIDES")},
-       {{QStringLiteral("WORKNAME"), QStringLiteral("Вид работы"), 20, {}},
-        {QStringLiteral("DATEIN"), QStringLiteral("Дата выезда"), 10, DisplayFormat::date()},
-        {QStringLiteral("KMIN"), QStringLiteral("Спидометр выезд"), 8, {}},
-        {QStringLiteral("KMOUT"), QStringLiteral("Спидометр возвр."), 8, {}},
-        {QStringLiteral("KM"), QStringLiteral("Пробег"), 6, {}},
-        {QStringLiteral("TONN"), QStringLiteral("Тонн"), 6, DisplayFormat::number(2)},
-        {QStringLiteral("NORM"), QStringLiteral("Норма"), 8, DisplayFormat::number(2)}}},
-      {QStringLiteral("Услуги клиентам"),
-       QStringLiteral("AVRIDESCLI"),
-       QStringLiteral("RIDESCLI"),
-       {QStringLiteral("select r.*, c.NAME as CLIENTNAME from AVRIDESCLI r"),
-        QStringLiteral("left join AVCLIENT c on c.CLIENT = r.CLIENT"),
-        QStringLiteral("where r.ROADLIST = :ROADLIST"),
-        QStringLiteral("order by r.DATEIN, r.HIN, r.MINUTIN, r.RIDESCLI")},
-       {{QStringLiteral("CLIENTNAME"), QStringLiteral("Заказчик"), 24, {}},
-        {QStringLiteral("DATEIN"), QStringLiteral("Дата выезда"), 10, DisplayFormat::date()},
-        {QStringLiteral("KM"), QStringLiteral("Пробег"), 6, {}},
-        {QStringLiteral("HOURS"), QStringLiteral("Часы"), 5, {}},
-        {QStringLiteral("MINUTES"), QStringLiteral("Мин"), 5, {}}}},
+      {QStringLiteral("Обратная сторона"), QStringLiteral("AVRIDES"), QStringLiteral("RIDES"),
+       rideListSql(), rideColumns()},
+      {QStringLiteral("Услуги клиентам"), QStringLiteral("AVRIDESCLI"), QStringLiteral("RIDESCLI"),
+       clientListSql(), clientColumns()},
       {QStringLiteral("Заправки"),
        QStringLiteral("AVGSM"),
        QStringLiteral("GSM"),
@@ -519,15 +503,8 @@ void TfmEdApl::buildLineTabs() {
         QStringLiteral("left join AVGSMT  gsmt on gsmt.AVGSMT=G.typg"),
         QStringLiteral("where G.ROADLIST=:ROADLIST "), QStringLiteral("order by G.TYP, G.GSM")},
        fuelColumns()},
-      {QStringLiteral("Объекты"),
-       QStringLiteral("AVOBJPL"),
-       QStringLiteral("OBJPL"),
-       {QStringLiteral("select o.*, b.NAME as OBJNAME from AVOBJPL o"),
-        QStringLiteral("left join AVOBJ b on b.AVOBJ = o.OBJ"),
-        QStringLiteral("where o.ROADLIST = :ROADLIST"), QStringLiteral("order by o.OBJPL")},
-       {{QStringLiteral("OBJNAME"), QStringLiteral("Объект"), 30, {}},
-        {QStringLiteral("KM"), QStringLiteral("Км"), 8, DisplayFormat::number(2)},
-        {QStringLiteral("NORM"), QStringLiteral("Норма"), 8, DisplayFormat::number(2)}}},
+      {QStringLiteral("Объекты"), QStringLiteral("AVOBJPL"), QStringLiteral("OBJPL"),
+       objects::listSql(), objectColumns()},
   };
   for (const Lines& l : all) {
     auto* list = new ListPanel(ctx_, nullptr);
@@ -552,7 +529,10 @@ void TfmEdApl::buildLineTabs() {
       fuelPage_ = page;
       layout->addWidget(buildFuelFigures(page));
     }
+    if (l.table == QStringLiteral("AVOBJPL")) layout->addWidget(buildObjectFigures(page));
     layout->addWidget(list, 1);
+    if (l.table == QStringLiteral("AVRIDES")) layout->addWidget(buildRideFigures(list, page));
+    if (l.table == QStringLiteral("AVRIDESCLI")) layout->addWidget(buildClientFigures(list, page));
     pages_->addLines(page, l.caption, {addAction_, editAction_, delAction_}, list);
   }
   // The fuel tab adds the remainder searches.

@@ -2,6 +2,7 @@
 
 #include "framework/editwindow.h"
 #include "waybills/headerrules.h"
+#include "waybills/rides.h"
 
 #include <functional>
 #include <optional>
@@ -39,6 +40,8 @@ class TfmEdApl : public TfmAbstrEdRef {
   bool numberAccepted() const { return numberAccepted_; }
   bool headerComplete() const { return headerComplete_; }
   bool linesWin() const { return linesWin_; }
+  // The ride lines changed since the rides tab was entered: leaving it carries their totals.
+  bool ridesChanged() const { return ridesChanged_; }
 
   QTabWidget* tabs() const { return tabs_; }
   EditorPages* editorPages() const { return pages_; }
@@ -107,6 +110,45 @@ class TfmEdApl : public TfmAbstrEdRef {
   bool changeFuel(const std::function<std::optional<QString>(db::Transaction&)>& work);
   void reopenFuel(const QVariant& key = {});
   bool autoWriteSubdiv() const;
+  // Objects, route parts and additional hours (fmedaplobjects.cpp).
+  static QList<QueryColumn> objectColumns();
+  QWidget* buildObjectFigures(QWidget* page);
+  void connectObjectList();
+  // Runs the object dialog (mode: TfmObjPl::Mode) on a line; the key to stand on afterwards.
+  QVariant objectLineEdited(int mode, int key);
+  // "участки пути" and "Ввод часов доп. норм": their windows, then the norm recomputed.
+  void routeParts();
+  void additionalHours();
+  void recomputeAfterLines();
+  ListPanel* objectList_ = nullptr;
+  QLabel* objectKm_ = nullptr;
+  // End of objects, route parts and additional hours.
+
+  // The rides and client tabs (fmedaplrides.cpp).
+  static QStringList rideListSql();
+  static QList<QueryColumn> rideColumns();
+  static QStringList clientListSql();
+  static QList<QueryColumn> clientColumns();
+  QWidget* buildRideFigures(ListPanel* list, QWidget* page);
+  QWidget* buildClientFigures(ListPanel* list, QWidget* page);
+  void connectRideLists();
+  void showRideFigures();
+  void showClientFigures();
+  QVariant rideLineEdited(int key);
+  QVariant clientLineEdited(int key);
+  // Leaving the rides tab after a change: the header takes the rides' totals, then the norm.
+  void leaveRidesTab();
+  // Within the save of the header: the tonne-km lines of the rides the header has just taken.
+  void writeRideTonneKm(db::Transaction& tr);
+  // Alt+Space in "Тоннокм:": the tonne-km lines, whose total the header takes when one is chosen.
+  void pickTonneKm();
+  ListPanel* ridesList_ = nullptr;
+  QWidget* ridesPage_ = nullptr;
+  ListPanel* clientList_ = nullptr;
+  QHash<QString, QLabel*> rideFigures_;
+  std::optional<std::vector<rides::TonneKmFromRide>> rideTonneKm_;
+  // End of the rides and client tabs.
+
   // Stores what a rule decided and shows it; the leave result for the field.
   LeaveResult apply(const headerrules::RuleResult& result);
   // Until the header is complete, the four fields of the first steps keep the focus from

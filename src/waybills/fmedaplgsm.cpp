@@ -46,9 +46,7 @@ QString wholeLitres(Decimal4 d) {
 }  // namespace
 
 TfmEdAplGsm::TfmEdAplGsm(FrameworkContext& ctx, QWidget* parent)
-    : TfmAbstrEdRef(ctx, QStringLiteral("fmEdAplGsm"), parent) {
-  nameLabel()->hide();
-  nameEdit()->hide();
+    : TfmEdWaybillLine(ctx, QStringLiteral("fmEdAplGsm"), parent) {
   setCloseOnSave(true);
 
   FieldSpec typ =
@@ -127,21 +125,12 @@ TEdRefParams TfmEdAplGsm::params(int roadlist) {
   return p;
 }
 
-void TfmEdAplGsm::BindNameField(const TEdRefParams& params) {
-  TEdRefParams none = params;
-  none.NameField.clear();
-  TfmAbstrEdRef::BindNameField(none);
-}
-
 int TfmEdAplGsm::ExecuteLine(int roadlist, int key, int defaultType) {
   roadlist_ = roadlist;
   defaultType_ = defaultType;
   // It works in the list transaction as the lines' own list would; every save ends committed.
   setOwnerList(true);
-  Execute(params(roadlist), key);
-  const QVariant saved = savedKey();
-  if (saved.isValid() && saved.toInt() > 0) return saved.toInt();
-  return key > 0 ? key : -1;
+  return runLine(params(roadlist), key);
 }
 
 void TfmEdAplGsm::RecordOpened() {

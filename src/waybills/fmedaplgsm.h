@@ -1,13 +1,13 @@
 #pragma once
 
-#include "framework/editwindow.h"
+#include "waybills/lineeditor.h"
 
 class QLabel;
 
 // The editor of one fuel line of a waybill ("Заправки."): its type, fill kind, fuel, the
 // subdivision that issued it, litres and dates, beside what the waybill's header and its other
 // lines hold. Save stores the line and closes the window.
-class TfmEdAplGsm : public TfmAbstrEdRef {
+class TfmEdAplGsm : public TfmEdWaybillLine {
   Q_OBJECT
  public:
   explicit TfmEdAplGsm(FrameworkContext& ctx, QWidget* parent = nullptr);
@@ -22,7 +22,6 @@ class TfmEdAplGsm : public TfmAbstrEdRef {
  protected:
   void RecordOpened() override;
   bool BeforeSave() override;
-  void BindNameField(const TEdRefParams& params) override;
 
  private:
   void showTypeFields();

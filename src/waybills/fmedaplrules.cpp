@@ -15,6 +15,7 @@
 #include "waybills/fmedapl.h"
 #include "waybills/fueldata.h"
 #include "waybills/headerdata.h"
+#include "waybills/routeparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -520,6 +521,7 @@ void TfmEdApl::AfterSave() {
   EditRecord& rec = controller().record();
   db::Transaction& tr = controller().transaction();
   writePrintOptions(tr);
+  writeRideTonneKm(tr);
   // The lines follow the face when the enterprise keeps its fills there; written with the
   // waybill, so both are stored or neither.
   if (TDM* dm = TDM::of(ctx_); dm && dm->bsp().GsmFromPl)
@@ -535,33 +537,9 @@ void TfmEdApl::AfterSave() {
   q.open();
   if (!q.isEmpty()) return;
   q.close();
-  q.setSql(QStringLiteral("select OUT_ID from GET_AVRLPARTS_ID"));
-  q.open();
-  const int part = q.field(0).asInt();
-  q.close();
-  q.setSql(QStringLiteral(
-      "insert into AVRLPARTS (PART,ROADLIST,KMIN,KMOUT) values (:PART,:RL,:KMIN,:KMOUT)"));
-  q.param(QStringLiteral("PART")).setInt(part);
-  q.param(QStringLiteral("RL")).setInt(roadlist);
-  q.param(QStringLiteral("KMIN")).setInt(kmin);
-  q.param(QStringLiteral("KMOUT")).setInt(kmout);
-  q.exec();
-  if (headerrules::isWinterDate(rec.value(QStringLiteral("DATEIN")).toDate(), settings().winter)) {
-    // The winter kind is the one marked as such; the name is the fallback of older data.
-    q.setSql(QStringLiteral(
-        "select coalesce((select max(KFN) from AVKFNORMS where ZIMN = 1), "
-        "(select max(nrm.KFN) from AVKFNORMS nrm where Upper(F_TRIM(nrm.N))='ЗИМА'), 0) "
-        "from RDB$DATABASE"));
-    q.open();
-    const int kfn = q.field(0).asInt();
-    q.close();
-    if (kfn != 0) {
-      q.setSql(QStringLiteral("insert into AVPARTSKF (PART,KFN) values(:PART,:KFN)"));
-      q.param(QStringLiteral("PART")).setInt(part);
-      q.param(QStringLiteral("KFN")).setInt(kfn);
-      q.exec();
-    }
-  }
+  routeparts::insertPart(
+      ctx_.db, tr, roadlist, kmin, kmout,
+      headerrules::isWinterDate(rec.value(QStringLiteral("DATEIN")).toDate(), settings().winter));
   recomputeNorm(true);
 }
 
@@ -591,8 +569,7 @@ bool TfmEdApl::eventFilter(QObject* watched, QEvent* e) {
     }
     if (k->key() == Qt::Key_Space && k->modifiers() == Qt::AltModifier) {
       if (is("TNKM")) {
-        PickTonneKm(ctx_, controller().record().value(QStringLiteral("ROADLIST")).toInt(),
-                    rights::kAll, false, this);
+        pickTonneKm();
         return true;
       }
       if (is("LIT")) {
@@ -619,13 +596,9 @@ void TfmEdApl::press(const QString& name) {
     PickFuelNorm(ctx_, controller().record().value(QStringLiteral("CAR")).toInt(), rights::kView,
                  false, this);
   } else if (name == QStringLiteral("btnDopNorm")) {
-    QVariantMap args{{QStringLiteral("ROADLIST"), controller().record().value("ROADLIST")}};
-    if (EditAdditionalNormHours(ctx_, args, this) >= 0) recomputeNorm(true);
+    additionalHours();
   } else if (name == QStringLiteral("btnParts")) {
-    if (pending() && !Save()) return;
-    msg::info(QStringLiteral("Разбиение на участки пока недоступно в этой версии программы."),
-              QStringLiteral("Сообщение"));
-    linesWin_ = true;
+    routeParts();
   } else if (name == QStringLiteral("btnSpis")) {
     writeOffFuel();
   }

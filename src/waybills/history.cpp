@@ -6,6 +6,7 @@
 #include "waybills/fuellines.h"
 #include "waybills/norm.h"
 #include "waybills/normdata.h"
+#include "waybills/routeparts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,7 +178,7 @@ class Generator {
         keys(db_, tr,
              QStringLiteral("select AVGSMT from AVGSMT where upper(NAME) like '%АЗС%' order by 1"));
     cardKind_ = cardKinds.isEmpty() ? 1 : cardKinds.first();
-    winterKind_ = winterKind(tr);
+    winterKind_ = routeparts::winterKind(db_, tr);
     const QList<int> numbers = keys(db_, tr,
                                     QStringLiteral("select max(cast(SNUMBER as integer)) from "
                                                    "AVROADLIST where SNUMBER similar to '[0-9]+'"));
@@ -251,15 +252,6 @@ class Generator {
       v.trailer = trailers[next++];
       v.trailerNorms = norm::readVehicleNorms(db_, tr, v.trailer);
     }
-  }
-
-  int winterKind(db::Transaction& tr) {
-    const QList<int> k =
-        keys(db_, tr,
-             QStringLiteral("select coalesce((select max(KFN) from AVKFNORMS where ZIMN = 1), "
-                            "(select max(nrm.KFN) from AVKFNORMS nrm where "
-                            "Upper(F_TRIM(nrm.N))='ЗИМА'), 0) from RDB$DATABASE"));
-    return k.isEmpty() ? 0 : k.first();
   }
 
   // The waybill of the vehicle departing that day, if it goes out.

@@ -5,8 +5,10 @@
 #include "app/datamodule.h"
 #include "waybills/fmedapl.h"
 #include "waybills/fmedaplgsm.h"
+#include "waybills/fmedaplrideline.h"
 #include "waybills/fmfindostgsm.h"
 #include "waybills/fmrecalc.h"
+#include "waybills/fmrlparts.h"
 #include "waybills/journal.h"
 #include "waybills/measuredremainders.h"
 #include "waybills/normdata.h"
@@ -16,6 +18,8 @@ void registerWaybills() {
   registerMeasuredRemainders();
   registerRemainderSearch();
   registerRecalc();
+  registerRoutePartWindows();
+  registerRideWindows();
   TfmEdApl::setNormCalculator([](FrameworkContext& ctx, db::Transaction& tr, EditRecord& record,
                                  bool fillFact) { norm::recalcNorm(ctx, tr, record, fillFact); });
   // The journal lists what the task parameters chose, so it is opened with the settings of the

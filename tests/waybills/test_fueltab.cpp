@@ -5,6 +5,7 @@
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
+#include "waybilleditor.h"
 #include "waybills/fmedapl.h"
 #include "waybills/fmedaplgsm.h"
 #include "waybills/journal.h"
@@ -61,21 +62,10 @@ class FuelTabTest : public testsupport::DataModuleFixture {
 
   // Opens waybill 2 in the editor and runs f while it is shown.
   void withEditor(const std::function<void(TfmEdApl&)>& f) {
-    TfmEdApl ed(dm_.context());
-    ed.setOwnerList(true);
-    TEdRefParams params = TfmLsApl::describe();
-    params.Rights = rights::kAll;
-    testsupport::whileShown(
-        ed, [&] { return ed.Execute(params, 2); },
-        [&] {
-          ASSERT_TRUE(QTest::qWaitForWindowActive(&ed));
-          f(ed);
-          testsupport::closeEditor(&ed);
-        });
+    testsupport::withWaybillEditor(dm_.context(), 2, f);
   }
   static void showFuelTab(TfmEdApl& ed) {
-    for (int i = 0; i < ed.tabs()->count(); ++i)
-      if (ed.tabs()->tabText(i) == QStringLiteral("Заправки")) ed.tabs()->setCurrentIndex(i);
+    testsupport::showTab(ed, QStringLiteral("Заправки"));
     ASSERT_EQ(ed.tabs()->tabText(ed.tabs()->currentIndex()), QStringLiteral("Заправки"));
   }
   static QString total(TfmEdApl& ed, int typ) {

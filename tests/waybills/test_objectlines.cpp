@@ -5,6 +5,7 @@
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
+#include "waybilleditor.h"
 #include "waybills/fmedapl.h"
 #include "waybills/fmobjpl.h"
 #include "waybills/journal.h"
@@ -231,47 +232,41 @@ TEST_F(ObjectLinesTest, TheFirstObjectTakesTheWaybillAndItsNormFollowsTheKilomet
 // The editor's objects tab: the lines with their object and fuel; Add, Edit and Delete.
 TEST_F(ObjectLinesTest, TheObjectsTabOfTheEditor) {
   run("insert into AVOBJPL values (1, 7, 1, '10.06.2026', 5, 1, 100, 21.33)");
-  TfmEdApl ed(dm_.context());
-  ed.setOwnerList(true);
-  TEdRefParams params = TfmLsApl::describe();
-  params.Rights = rights::kAll;
-  testsupport::whileShown(
-      ed, [&] { return ed.Execute(params, 7); },
-      [&] {
-        for (int i = 0; i < ed.tabs()->count(); ++i)
-          if (ed.tabs()->tabText(i) == QStringLiteral("Объекты")) ed.tabs()->setCurrentIndex(i);
-        ListPanel* list = ed.editorPages()->currentList();
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(ed.findChild<QLabel*>("lblObjKm")->text(), QStringLiteral("150"));
-        EXPECT_EQ(list->currentValue("OBJN").toString(), QStringLiteral("Школа на Садовой"));
-        EXPECT_EQ(list->currentValue("FUELN").toString(), QStringLiteral("Дизтопливо"));
+  testsupport::withWaybillEditor(dm_.context(), 7, [&](TfmEdApl& ed) {
+    for (int i = 0; i < ed.tabs()->count(); ++i)
+      if (ed.tabs()->tabText(i) == QStringLiteral("Объекты")) ed.tabs()->setCurrentIndex(i);
+    ListPanel* list = ed.editorPages()->currentList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ed.findChild<QLabel*>("lblObjKm")->text(), QStringLiteral("150"));
+    EXPECT_EQ(list->currentValue("OBJN").toString(), QStringLiteral("Школа на Садовой"));
+    EXPECT_EQ(list->currentValue("FUELN").toString(), QStringLiteral("Дизтопливо"));
 
-        // Edit: the line's object chosen; 50 km of 150 give a third of 32 l.
-        testsupport::onNextModal([&](QWidget* w) {
-          auto* d = qobject_cast<TfmObjPl*>(w);
-          ASSERT_NE(d, nullptr);
-          EXPECT_EQ(d->windowTitle(), QStringLiteral("Редактируем объект"));
-          EXPECT_EQ(d->objectBox()->currentText(), QStringLiteral("1  Школа на Садовой"));
-          typeKm(*d, "50");
-          d->postAction()->trigger();
-          EXPECT_FALSE(d->isVisible()) << messages_.texts().join(" | ").toStdString();
-          if (d->isVisible()) d->reject();
-        });
-        list->edit();
-        EXPECT_EQ(list->currentValue("KM").toDouble(), 50);
-        EXPECT_EQ(list->currentValue("NORM").toDouble(), 10.66);
+    // Edit: the line's object chosen; 50 km of 150 give a third of 32 l.
+    testsupport::onNextModal([&](QWidget* w) {
+      auto* d = qobject_cast<TfmObjPl*>(w);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->windowTitle(), QStringLiteral("Редактируем объект"));
+      EXPECT_EQ(d->objectBox()->currentText(), QStringLiteral("1  Школа на Садовой"));
+      typeKm(*d, "50");
+      d->postAction()->trigger();
+      EXPECT_FALSE(d->isVisible()) << messages_.texts().join(" | ").toStdString();
+      if (d->isVisible()) d->reject();
+    });
+    list->edit();
+    EXPECT_EQ(list->currentValue("KM").toDouble(), 50);
+    EXPECT_EQ(list->currentValue("NORM").toDouble(), 10.66);
 
-        // Delete asks; a refusal says nothing more.
-        messages_.answers.push_back(msg::Cancel);
-        list->remove();
-        EXPECT_EQ(messages_.texts(), QStringList{"Действительно удалить запись ?"});
-        EXPECT_EQ(messages_.messages.front().caption, QStringLiteral("Запрос на удаление"));
-        messages_.answers.push_back(msg::Ok);
-        list->remove();
-        EXPECT_EQ(scalar("select count(*) from AVOBJPL").toInt(), 0);
-        // On a line tab Esc goes back to the face first.
-        testsupport::closeEditor(&ed);
-      });
+    // Delete asks; a refusal says nothing more.
+    messages_.answers.push_back(msg::Cancel);
+    list->remove();
+    EXPECT_EQ(messages_.texts(), QStringList{"Действительно удалить запись ?"});
+    EXPECT_EQ(messages_.messages.front().caption, QStringLiteral("Запрос на удаление"));
+    messages_.answers.push_back(msg::Ok);
+    list->remove();
+    EXPECT_EQ(scalar("select count(*) from AVOBJPL").toInt(), 0);
+    // On a line tab Esc goes back to the face first.
+    testsupport::closeEditor(&ed);
+  });
 }
 
 }  // namespace

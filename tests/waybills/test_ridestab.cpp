@@ -6,6 +6,7 @@
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
+#include "waybilleditor.h"
 #include "waybills/fmedapl.h"
 #include "waybills/fmedaplcli.h"
 #include "waybills/fmedaplrideline.h"
@@ -65,17 +66,7 @@ class RidesTabTest : public testsupport::DataModuleFixture {
   }
 
   void withEditor(const std::function<void(TfmEdApl&)>& f) {
-    TfmEdApl ed(dm_.context());
-    ed.setOwnerList(true);
-    TEdRefParams params = TfmLsApl::describe();
-    params.Rights = rights::kAll;
-    testsupport::whileShown(
-        ed, [&] { return ed.Execute(params, 2); },
-        [&] {
-          ASSERT_TRUE(QTest::qWaitForWindowActive(&ed));
-          f(ed);
-          testsupport::closeEditor(&ed);
-        });
+    testsupport::withWaybillEditor(dm_.context(), 2, f);
   }
   static ListPanel* showTab(TfmEdApl& ed, const QString& caption) {
     for (int i = 0; i < ed.tabs()->count(); ++i)

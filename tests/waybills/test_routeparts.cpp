@@ -4,6 +4,7 @@
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
+#include "waybilleditor.h"
 #include "waybills/additionalhours.h"
 #include "waybills/fmaddpart.h"
 #include "waybills/fmedapl.h"
@@ -460,44 +461,38 @@ TEST_F(RoutePartsTest, AdditionalHoursAreStoredAllOrNothing) {
 // The waybill split into a winter town part and a plain part, with an hour of crane work:
 // the editor's norm is what the parts and the hours come to.
 TEST_F(RoutePartsTest, TheEditorRecomputesTheNormAfterThePartsAndTheHours) {
-  TfmEdApl ed(dm_.context());
-  ed.setOwnerList(true);
-  TEdRefParams params = TfmLsApl::describe();
-  params.Rights = rights::kAll;
-  testsupport::whileShown(
-      ed, [&] { return ed.Execute(params, 7); },
-      [&] {
-        const auto norm = [&] { return ed.controller().record().value("NORM").value<Decimal4>(); };
-        testsupport::onNextModal([&](QWidget* w) {
-          auto* window = qobject_cast<TfmRLParts*>(w);
-          ASSERT_NE(window, nullptr);
-          addPart(1000, 1100, "1,2");
-          addPart(1100, 1250);
-          window->reject();
-        });
-        ed.press("btnParts");
-        // 100 km at 20 * 1.25 = 25 l/100 km, 150 km at 20: 25 + 30.
-        EXPECT_EQ(norm(), dec("55"));
-        EXPECT_TRUE(ed.pending());
-        EXPECT_TRUE(ed.linesWin());
-        ASSERT_TRUE(ed.Save());
+  testsupport::withWaybillEditor(dm_.context(), 7, [&](TfmEdApl& ed) {
+    const auto norm = [&] { return ed.controller().record().value("NORM").value<Decimal4>(); };
+    testsupport::onNextModal([&](QWidget* w) {
+      auto* window = qobject_cast<TfmRLParts*>(w);
+      ASSERT_NE(window, nullptr);
+      addPart(1000, 1100, "1,2");
+      addPart(1100, 1250);
+      window->reject();
+    });
+    ed.press("btnParts");
+    // 100 km at 20 * 1.25 = 25 l/100 km, 150 km at 20: 25 + 30.
+    EXPECT_EQ(norm(), dec("55"));
+    EXPECT_TRUE(ed.pending());
+    EXPECT_TRUE(ed.linesWin());
+    ASSERT_TRUE(ed.Save());
 
-        testsupport::onNextModal([&](QWidget* w) {
-          auto* window = qobject_cast<TfmRLDopNorm*>(w);
-          ASSERT_NE(window, nullptr);
-          auto* m = static_cast<EditableModel*>(window->grid()->model());
-          m->setData(m->index(1, 1), "1");
-          window->reject();
-        });
-        ed.press("btnDopNorm");
-        EXPECT_EQ(norm(), dec("59"));
-        ASSERT_TRUE(ed.Save());
+    testsupport::onNextModal([&](QWidget* w) {
+      auto* window = qobject_cast<TfmRLDopNorm*>(w);
+      ASSERT_NE(window, nullptr);
+      auto* m = static_cast<EditableModel*>(window->grid()->model());
+      m->setData(m->index(1, 1), "1");
+      window->reject();
+    });
+    ed.press("btnDopNorm");
+    EXPECT_EQ(norm(), dec("59"));
+    ASSERT_TRUE(ed.Save());
 
-        // Nothing changed in the parts: the waybill stays as saved.
-        testsupport::onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-        ed.press("btnParts");
-        EXPECT_FALSE(ed.pending());
-      });
+    // Nothing changed in the parts: the waybill stays as saved.
+    testsupport::onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    ed.press("btnParts");
+    EXPECT_FALSE(ed.pending());
+  });
   EXPECT_EQ(scalar("select NORM from AVROADLIST where ROADLIST = 7").toDouble(), 59);
 }
 

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,8 @@ TEST_F(MeasuredRemaindersTest, ARowWithoutAVehicleOrForAVehicleMeasuredThatDayIs
     whileShown(
         ed, [&] { return ed.Execute(list, c.key); },
         [&] {
+          // The focus a refusal gives back only shows in the active window.
+          ASSERT_TRUE(QTest::qWaitForWindowActive(&ed));
           if (c.car) choose(ed.vehicleBox(), c.car);
           if (c.date) static_cast<DateField*>(ed.dateBox())->setText(c.date);
           if (c.litres) static_cast<QLineEdit*>(ed.litresBox())->setText(c.litres);

@@ -20,17 +20,16 @@ class HistoryTest : public ::testing::Test {
     s.winter = {QDate(2026, 11, 1), QDate(2027, 3, 31)};  // the season of another year
     return s;
   }
-  static history::Options options(quint32 seed) {
+  // The demo pool (poolSize 0) or a pool of that many vehicles, from the middle of March on.
+  static history::Summary fill(testsupport::TestDatabase& base, quint32 seed, int poolSize = 0,
+                               int months = 1) {
+    fillDemoData(base.db(), base.tr(), poolSize);
+    base.tr().commit();
     history::Options o;
     o.from = QDate(2026, 3, 16);
-    o.to = QDate(2026, 4, 15);
+    o.to = o.from.addMonths(months).addDays(-1);
     o.seed = seed;
-    return o;
-  }
-  static history::Summary fill(testsupport::TestDatabase& base, quint32 seed) {
-    fillDemoData(base.db(), base.tr());
-    base.tr().commit();
-    return history::generate(base.db(), settings(), options(seed));
+    return history::generate(base.db(), settings(), o);
   }
   // Every waybill in the order of the chains, one line each.
   static QStringList rows(testsupport::TestDatabase& base) {
@@ -49,6 +48,86 @@ class HistoryTest : public ::testing::Test {
     }
     return out;
   }
+  // The chain of each vehicle, the norm and the lines of every waybill, as the rules make them.
+  // The number of waybills checked.
+  static int expectConsistent(testsupport::TestDatabase& base, const history::Summary& summary) {
+    db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
+
+    // The chain of each vehicle: the odometer and the fuel go on from one waybill to the next,
+    // no tank goes below empty or above its capacity.
+    db::Query q(base.db(), &tr);
+    q.setSql(QStringLiteral(
+        "select r.ROADLIST, r.CAR, r.KMIN, r.KMOUT, r.KM, r.OSTIN, r.LIT, r.OSTOUT, r.FACT, "
+        "r.DATEIN, c.TANK from AVROADLIST r join AVCAR c on c.CAR = r.CAR where r.ROADLIST > 0 "
+        "order by r.CAR, r.DATEIN, r.HIN, r.MINUTIN, r.ROADLIST"));
+    int car = 0;
+    int kmout = 0;
+    Decimal4 ostout;
+    int checked = 0;
+    std::vector<int> keys;
+    for (q.open(); !q.eof(); q.next()) {
+      const int roadlist = static_cast<int>(q.field(0).asInt());
+      keys.push_back(roadlist);
+      SCOPED_TRACE(roadlist);
+      const Decimal4 ostin = q.field(5).asDecimal();
+      const Decimal4 lit = q.field(6).asDecimal();
+      const Decimal4 end = q.field(7).asDecimal();
+      const Decimal4 fact = q.field(8).asDecimal();
+      if (q.field(1).asInt() == car) {
+        EXPECT_EQ(q.field(2).asInt(), kmout);
+        EXPECT_EQ(ostin, ostout);
+      }
+      car = static_cast<int>(q.field(1).asInt());
+      EXPECT_EQ(q.field(4).asInt(), q.field(3).asInt() - q.field(2).asInt());
+      EXPECT_EQ(ostin + lit - fact, end);
+      EXPECT_GE(end, Decimal4());
+      EXPECT_LE(ostin + lit, Decimal4::fromInt(q.field(10).asInt()));
+      kmout = static_cast<int>(q.field(3).asInt());
+      ostout = end;
+      ++checked;
+    }
+    q.close();
+    EXPECT_EQ(checked, summary.waybills);
+
+    // The norm stored is the norm the calculation gives for the waybill as stored, and the
+    // balance leaves it as it is.
+    for (const int roadlist : keys) {
+      const std::optional<norm::StoredNorm> n =
+          norm::recomputeStoredWaybill(base.db(), tr, roadlist, {2, false});
+      if (!n) {
+        ADD_FAILURE() << "no norm for " << roadlist;
+        continue;
+      }
+      q.setSql(QStringLiteral("select NORM, FACT, OSTOUT from AVROADLIST where ROADLIST = :RL"));
+      q.param(QStringLiteral("RL")).setInt(roadlist);
+      q.open();
+      EXPECT_EQ(n->norm, q.field(0).asDecimal()) << roadlist;
+      EXPECT_EQ(n->balance.fact, q.field(1).asDecimal()) << roadlist;
+      q.close();
+    }
+
+    // The lines of the waybill's fuel hold what its header holds, and every start line carries
+    // what it was carried as.
+    q.setSql(QStringLiteral(
+        "select count(*) from AVROADLIST r where r.ROADLIST > 0 and ("
+        "r.OSTIN <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST and "
+        "g.FUEL = r.FUEL and g.TYP = 0) or "
+        "r.LIT <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST and "
+        "g.FUEL = r.FUEL and g.TYP = 1) or "
+        "r.OSTOUT <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST "
+        "and g.FUEL = r.FUEL and g.TYP = 2) or "
+        "r.FACT <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST and "
+        "g.FUEL = r.FUEL and g.TYP = 3))"));
+    q.open();
+    EXPECT_EQ(q.field(0).asInt(), 0);
+    q.close();
+    q.setSql(QStringLiteral("select count(*) from AVGSM where TYP = 0 and NORMLIT <> LIT"));
+    q.open();
+    EXPECT_EQ(q.field(0).asInt(), 0);
+    q.close();
+
+    return checked;
+  }
 };
 
 TEST_F(HistoryTest, ChainsCarryOdometerAndFuelAndEveryFigureFollowsTheRules) {
@@ -56,80 +135,9 @@ TEST_F(HistoryTest, ChainsCarryOdometerAndFuelAndEveryFigureFollowsTheRules) {
   const history::Summary summary = fill(base, 7);
   EXPECT_GT(summary.vehicles, 30);
   EXPECT_GT(summary.waybills, summary.vehicles * 15);
+  const int checked = expectConsistent(base, summary);
   db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
-
-  // The chain of each vehicle: the odometer and the fuel go on from one waybill to the next,
-  // no tank goes below empty or above its capacity.
   db::Query q(base.db(), &tr);
-  q.setSql(QStringLiteral(
-      "select r.ROADLIST, r.CAR, r.KMIN, r.KMOUT, r.KM, r.OSTIN, r.LIT, r.OSTOUT, r.FACT, "
-      "r.DATEIN, c.TANK from AVROADLIST r join AVCAR c on c.CAR = r.CAR where r.ROADLIST > 0 "
-      "order by r.CAR, r.DATEIN, r.HIN, r.MINUTIN, r.ROADLIST"));
-  int car = 0;
-  int kmout = 0;
-  Decimal4 ostout;
-  int checked = 0;
-  int winterWaybills = 0;
-  std::vector<int> keys;
-  for (q.open(); !q.eof(); q.next()) {
-    const int roadlist = static_cast<int>(q.field(0).asInt());
-    keys.push_back(roadlist);
-    SCOPED_TRACE(roadlist);
-    const Decimal4 ostin = q.field(5).asDecimal();
-    const Decimal4 lit = q.field(6).asDecimal();
-    const Decimal4 end = q.field(7).asDecimal();
-    const Decimal4 fact = q.field(8).asDecimal();
-    if (q.field(1).asInt() == car) {
-      EXPECT_EQ(q.field(2).asInt(), kmout);
-      EXPECT_EQ(ostin, ostout);
-    }
-    car = static_cast<int>(q.field(1).asInt());
-    EXPECT_EQ(q.field(4).asInt(), q.field(3).asInt() - q.field(2).asInt());
-    EXPECT_EQ(ostin + lit - fact, end);
-    EXPECT_GE(end, Decimal4());
-    EXPECT_LE(ostin + lit, Decimal4::fromInt(q.field(10).asInt()));
-    kmout = static_cast<int>(q.field(3).asInt());
-    ostout = end;
-    if (q.field(9).asDate() <= QDate(2026, 3, 31)) ++winterWaybills;
-    ++checked;
-  }
-  q.close();
-  EXPECT_EQ(checked, summary.waybills);
-
-  // The norm stored is the norm the calculation gives for the waybill as stored, and the
-  // balance leaves it as it is.
-  for (const int roadlist : keys) {
-    const std::optional<norm::StoredNorm> n =
-        norm::recomputeStoredWaybill(base.db(), tr, roadlist, {2, false});
-    ASSERT_TRUE(n);
-    q.setSql(QStringLiteral("select NORM, FACT, OSTOUT from AVROADLIST where ROADLIST = :RL"));
-    q.param(QStringLiteral("RL")).setInt(roadlist);
-    q.open();
-    EXPECT_EQ(n->norm, q.field(0).asDecimal()) << roadlist;
-    EXPECT_EQ(n->balance.fact, q.field(1).asDecimal()) << roadlist;
-    q.close();
-  }
-
-  // The lines of the waybill's fuel hold what its header holds, and every start line carries
-  // what it was carried as.
-  q.setSql(QStringLiteral(
-      "select count(*) from AVROADLIST r where r.ROADLIST > 0 and ("
-      "r.OSTIN <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST and "
-      "g.FUEL = r.FUEL and g.TYP = 0) or "
-      "r.LIT <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST and "
-      "g.FUEL = r.FUEL and g.TYP = 1) or "
-      "r.OSTOUT <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST "
-      "and g.FUEL = r.FUEL and g.TYP = 2) or "
-      "r.FACT <> (select coalesce(sum(g.LIT), 0) from AVGSM g where g.ROADLIST = r.ROADLIST and "
-      "g.FUEL = r.FUEL and g.TYP = 3))"));
-  q.open();
-  EXPECT_EQ(q.field(0).asInt(), 0);
-  q.close();
-  q.setSql(QStringLiteral("select count(*) from AVGSM where TYP = 0 and NORMLIT <> LIT"));
-  q.open();
-  EXPECT_EQ(q.field(0).asInt(), 0);
-  q.close();
-
   // A route part with the winter kind on every waybill of the season that ran, none after it.
   q.setSql(QStringLiteral(
       "select count(distinct p.ROADLIST) from AVRLPARTS p join AVPARTSKF k on k.PART = p.PART "
@@ -155,15 +163,16 @@ TEST_F(HistoryTest, ChainsCarryOdometerAndFuelAndEveryFigureFollowsTheRules) {
   for (int i = 0; i < 5; ++i) EXPECT_GT(q.field(i).asInt(), 0) << i;
 }
 
-TEST_F(HistoryTest, TheSameSeedMakesTheSameHistory) {
+TEST_F(HistoryTest, ASmallPoolIsTheSameForTheSameSeedAndFollowsTheRules) {
   testsupport::TestDatabase first;
   testsupport::TestDatabase second;
   testsupport::TestDatabase other;
-  fill(first, 11);
-  fill(second, 11);
-  fill(other, 12);
+  const history::Summary summary = fill(first, 11, 5, 2);
+  EXPECT_EQ(summary.vehicles, 5);
+  EXPECT_GT(expectConsistent(first, summary), 5 * 30);
+  fill(second, 11, 5, 2);
+  fill(other, 12, 5, 2);
   const QStringList a = rows(first);
-  EXPECT_FALSE(a.isEmpty());
   EXPECT_EQ(a, rows(second));
   EXPECT_NE(a, rows(other));
 }

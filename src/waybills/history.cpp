@@ -6,6 +6,7 @@
 #include "waybills/fuellines.h"
 #include "waybills/norm.h"
 #include "waybills/normdata.h"
+#include "waybills/rides.h"
 #include "waybills/routeparts.h"
 
 #include <algorithm>
@@ -80,6 +81,14 @@ struct Made {
   bool winter = false;
   bool holiday = false;
   std::vector<norm::RoutePart> parts;
+  // The reverse side of a truck's waybill: its rides, and the tonne-km lines of the loaded ones.
+  struct Ride {
+    rides::Period period;
+    int days = 1;
+    rides::RideRow row;
+  };
+  std::vector<Ride> rides;
+  std::vector<rides::TonneKmFromRide> tonneKm;
   Decimal4 norm;
   fuel::Waybill header;
   fuel::Lines lines;
@@ -254,6 +263,83 @@ class Generator {
     }
   }
 
+  // A truck's day as rides: the run and the time cut into two to four rides, each with a load
+  // over part of its kilometres; the header then takes the rides' totals as leaving the rides
+  // tab makes it take them, and the tonne-km lines of the loaded rides.
+  void makeRides(Vehicle& v, Made& m) {
+    std::mt19937& rng = v.rng;
+    norm::HeaderCounters& c = m.counters;
+    const int count = std::min(c.km, between(rng, 2, v.work == Work::DumpTruck ? 4 : 3));
+    std::vector<int> cuts{0, c.km};
+    while (static_cast<int>(cuts.size()) < count + 1) {
+      const int at = between(rng, 1, c.km - 1);
+      if (std::find(cuts.begin(), cuts.end(), at) == cuts.end()) cuts.push_back(at);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    // The time from departure to return, in minutes from the departure day's midnight.
+    const int start = m.times.departure();
+    const int end = static_cast<int>(m.datein.daysTo(m.dateout)) * 1440 + m.times.arrival();
+    norm::RideNormInput base;
+    base.vehicle = v.norms;
+    if (m.trailer) base.trailer = v.trailerNorms;
+    base.parts = m.parts;
+    rides::RideWaybill waybill;
+    waybill.car = v.car;
+    waybill.trailer = m.trailer;
+    waybill.kz = c.kz.value_or(0);
+    waybill.warm = c.warm.value_or(Decimal4());
+    std::vector<rides::RideRow> rows;
+    for (int i = 0; i < count; ++i) {
+      Made::Ride ride;
+      const int from = start + (end - start) * i / count;
+      const int to = start + (end - start) * (i + 1) / count;
+      ride.period.datein = m.datein.addDays(from / 1440);
+      ride.period.dateout = m.datein.addDays(to / 1440);
+      ride.period.times = {from % 1440 / 60, from % 60, to % 1440 / 60, to % 60};
+      ride.period.kmin = m.kmin + cuts[i];
+      ride.period.kmout = m.kmin + cuts[i + 1];
+      ride.days = headerrules::daysCovered(ride.period.datein, ride.period.dateout);
+      const headerrules::WorkTime work =
+          rides::lineWorkTime(ride.period.times, ride.days, v.schedule, s_.night);
+      rides::RideRow& r = ride.row;
+      r.km = ride.period.kmout - ride.period.kmin;
+      r.tonn = tenths(v.tonnage * uniform(rng, 0.5, 0.95));
+      r.kmcargo = static_cast<int>(std::lround(r.km * uniform(rng, 0.4, 0.55)));
+      r.hours = work.hours();
+      r.minutes = work.minutes();
+      r.nhours = work.nightHours();
+      r.nmin = work.nightMinutes();
+      if (i == 0) {
+        r.shiphr = m.hship;
+        r.shipmin = m.mship;
+      }
+      waybill.tnkm = Decimal4();
+      rides::RideForNorm own;
+      own.hours = r.hours;
+      own.minutes = r.minutes;
+      own.kmin = ride.period.kmin;
+      own.kmout = ride.period.kmout;
+      own.km = r.km;
+      r.norm = rides::rideNorm(base, own, waybill, s_.decPl);
+      rows.push_back(r);
+      m.rides.push_back(ride);
+    }
+    const std::optional<rides::Transfer> t = rides::transferToHeader(rows, false, s_.decPl);
+    if (!t) return;
+    const auto whole = [&](const char* f, int fallback) {
+      const QVariant value = t->header.value(QString::fromLatin1(f));
+      return value.isValid() ? value.toInt() : fallback;
+    };
+    c.km = whole("KM", c.km);
+    m.work.work = whole("HOURS", m.work.hours()) * 60 + whole("MINUTES", m.work.minutes());
+    m.work.night = whole("NHOURS", m.work.nightHours()) * 60 + whole("NMIN", m.work.nightMinutes());
+    m.hship = whole("HSHIP", m.hship);
+    m.mship = whole("MSHIP", m.mship);
+    if (const QVariant tnkm = t->header.value(QStringLiteral("TNKM")); tnkm.isValid())
+      c.tnkm = tnkm.value<Decimal4>();
+    m.tonneKm = t->tonneKm;
+  }
+
   // The waybill of the vehicle departing that day, if it goes out.
   std::optional<Made> day(Vehicle& v, const QDate& date) {
     if (v.busyUntil.isValid() && date <= v.busyUntil) return std::nullopt;
@@ -353,6 +439,7 @@ class Generator {
       if (m.winter && winterKind_ > 0) part.kinds.push_back(winterKind_);
       m.parts.push_back(part);
     }
+    if ((v.work == Work::Truck || v.work == Work::DumpTruck) && c.km >= 3) makeRides(v, m);
 
     // The norm, and the fuel: consumption a little off the norm, a fill when the tank would run
     // low, never above its capacity.
@@ -426,6 +513,18 @@ class Generator {
     insPart_ = std::make_unique<db::Query>(db_, &tr);
     insPart_->setSql(QStringLiteral(
         "insert into AVRLPARTS (PART, ROADLIST, KMIN, KMOUT) values (:PART, :RL, :KMIN, :KMOUT)"));
+    insRide_ = std::make_unique<db::Query>(db_, &tr);
+    insRide_->setSql(QStringLiteral(
+        "insert into AVRIDES (RIDES, ROADLIST, WORKTYPE, DATEIN, DATEOUT, HIN, MINUTIN, HOUT, "
+        "MOUT, KMIN, KMOUT, DAYS, HOURS, MINUTES, KM, PASSNUM, KMCARGO, TONN, MOTOH, NORM, "
+        "NHOURS, NMIN, REPHOURS, REPMIN, SHIPHR, SHIPMIN, HOLI, WINTER, COUNTRY, SAIL, POMP, "
+        "ISTRAIL, ROLL, PASS, WINPERSENT, STOP) values (:RIDES, :RL, :WORKTYPE, :DATEIN, "
+        ":DATEOUT, :HIN, :MINUTIN, :HOUT, :MOUT, :KMIN, :KMOUT, :DAYS, :HOURS, :MINUTES, :KM, 0, "
+        ":KMCARGO, :TONN, 0, :NORM, :NHOURS, :NMIN, 0, 0, :SHIPHR, :SHIPMIN, :HOLI, :WINTER, 0, "
+        "0, 0, :ISTRAIL, 0, 0, :WINPERSENT, 0)"));
+    insTonneKm_ = std::make_unique<db::Query>(db_, &tr);
+    insTonneKm_->setSql(QStringLiteral(
+        "insert into AVTONNOKM (TONNOKM, ROADLIST, TONN, KM) values (:KEY, :RL, :TONN, :KM)"));
     insKind_ = std::make_unique<db::Query>(db_, &tr);
     insKind_->setSql(QStringLiteral("insert into AVPARTSKF (PART, KFN) values (:PART, :KFN)"));
   }
@@ -434,14 +533,21 @@ class Generator {
     if (made.empty()) return;
     int lines = 0;
     int parts = 0;
+    int rideCount = 0;
+    int tonneKmCount = 0;
     for (const Made& m : made) {
       lines += static_cast<int>(m.lines.size());
       parts += static_cast<int>(m.parts.size());
+      rideCount += static_cast<int>(m.rides.size());
+      tonneKmCount += static_cast<int>(m.tonneKm.size());
     }
     int roadlist =
         reserve(db_, tr, QStringLiteral("GEN_AVROADLIST"), static_cast<int>(made.size()));
     int gsm = lines ? reserve(db_, tr, QStringLiteral("GEN_AVGSM"), lines) : 0;
     int part = parts ? reserve(db_, tr, QStringLiteral("GEN_AVRLPARTS"), parts) : 0;
+    int ride = rideCount ? reserve(db_, tr, QStringLiteral("GEN_AVRIDES"), rideCount) : 0;
+    int tonneKm =
+        tonneKmCount ? reserve(db_, tr, QStringLiteral("GEN_AVTONNOKM"), tonneKmCount) : 0;
     for (Made& m : made) {
       const int key = roadlist++;
       const auto set = [&](const char* p, const QVariant& v) {
@@ -525,8 +631,48 @@ class Generator {
           insKind_->exec();
         }
       }
+      for (const Made::Ride& r : m.rides) {
+        const auto rset = [&](const char* p, const QVariant& v) {
+          insRide_->param(QString::fromLatin1(p)).setValue(v);
+        };
+        rset("RIDES", ride++);
+        rset("RL", key);
+        rset("WORKTYPE", m.workType);
+        rset("DATEIN", r.period.datein);
+        rset("DATEOUT", r.period.dateout);
+        rset("HIN", r.period.times.hin);
+        rset("MINUTIN", r.period.times.minutin);
+        rset("HOUT", r.period.times.hout);
+        rset("MOUT", r.period.times.mout);
+        rset("KMIN", r.period.kmin);
+        rset("KMOUT", r.period.kmout);
+        rset("DAYS", r.days);
+        rset("HOURS", r.row.hours);
+        rset("MINUTES", r.row.minutes);
+        rset("KM", r.row.km);
+        rset("KMCARGO", r.row.kmcargo);
+        insRide_->param(QStringLiteral("TONN")).setDecimal(r.row.tonn);
+        insRide_->param(QStringLiteral("NORM")).setDecimal(r.row.norm);
+        rset("NHOURS", r.row.nhours);
+        rset("NMIN", r.row.nmin);
+        rset("SHIPHR", r.row.shiphr);
+        rset("SHIPMIN", r.row.shipmin);
+        rset("HOLI", m.holiday ? 1 : 0);
+        rset("WINTER", m.winter ? 1 : 0);
+        rset("ISTRAIL", m.trailer ? 1 : 0);
+        rset("WINPERSENT", s_.winterCharge);
+        insRide_->exec();
+      }
+      for (const rides::TonneKmFromRide& t : m.tonneKm) {
+        insTonneKm_->param(QStringLiteral("KEY")).setInt(tonneKm++);
+        insTonneKm_->param(QStringLiteral("RL")).setInt(key);
+        insTonneKm_->param(QStringLiteral("TONN")).setInt(t.tonnes);
+        insTonneKm_->param(QStringLiteral("KM")).setInt(t.km);
+        insTonneKm_->exec();
+      }
       ++summary.waybills;
-      summary.lines += static_cast<int>(m.lines.size() + m.parts.size());
+      summary.lines +=
+          static_cast<int>(m.lines.size() + m.parts.size() + m.rides.size() + m.tonneKm.size());
     }
   }
 
@@ -544,6 +690,8 @@ class Generator {
   std::unique_ptr<db::Query> insLine_;
   std::unique_ptr<db::Query> insPart_;
   std::unique_ptr<db::Query> insKind_;
+  std::unique_ptr<db::Query> insRide_;
+  std::unique_ptr<db::Query> insTonneKm_;
 };
 
 }  // namespace

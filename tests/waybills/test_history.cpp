@@ -154,6 +154,20 @@ TEST_F(HistoryTest, ChainsCarryOdometerAndFuelAndEveryFigureFollowsTheRules) {
   EXPECT_LT(winterParts, checked);
   q.close();
 
+  // A truck's rides cover its run and its loads give the waybill's tonne-km, one tonne-km line
+  // for each loaded ride.
+  q.setSql(QStringLiteral(
+      "select count(*), sum(case when r.KM = (select sum(d.KM) from AVRIDES d where d.ROADLIST = "
+      "r.ROADLIST) and abs(r.TNKM - (select sum(d.TONN * d.KMCARGO) from AVRIDES d where "
+      "d.ROADLIST = r.ROADLIST)) < 0.00005 and (select count(*) from AVTONNOKM t where t.ROADLIST "
+      "= r.ROADLIST) = (select "
+      "count(*) from AVRIDES d where d.ROADLIST = r.ROADLIST and d.KMCARGO > 0) then 1 else 0 end) "
+      "from AVROADLIST r where exists (select 1 from AVRIDES d where d.ROADLIST = r.ROADLIST)"));
+  q.open();
+  EXPECT_GT(q.field(0).asInt(), 0);
+  EXPECT_EQ(q.field(1).asInt(), q.field(0).asInt());
+  q.close();
+
   // Every kind of work is there: loads, lifts, motor hours, trailers.
   q.setSql(QStringLiteral(
       "select sum(case when TNKM > 0 then 1 else 0 end), sum(case when KZ > 0 then 1 else 0 "

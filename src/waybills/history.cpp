@@ -6,6 +6,7 @@
 #include "waybills/fuellines.h"
 #include "waybills/norm.h"
 #include "waybills/normdata.h"
+#include "waybills/objectlines.h"
 #include "waybills/rides.h"
 #include "waybills/routeparts.h"
 
@@ -89,6 +90,15 @@ struct Made {
   };
   std::vector<Ride> rides;
   std::vector<rides::TonneKmFromRide> tonneKm;
+  // The construction objects the fuel is charged to, and whether the client gets a service
+  // line for the whole run.
+  struct ObjectLine {
+    int obj = 0;
+    Decimal4 km;
+    Decimal4 norm;
+  };
+  std::vector<ObjectLine> objects;
+  bool clientLine = false;
   Decimal4 norm;
   fuel::Waybill header;
   fuel::Lines lines;
@@ -182,6 +192,7 @@ class Generator {
   void readPool(db::Transaction& tr) {
     clients_ = keys(db_, tr, QStringLiteral("select CLIENT from AVCLIENT where CLIENT>0"));
     routes_ = keys(db_, tr, QStringLiteral("select ROUTE from AVROUTE where ROUTE>0"));
+    objects_ = keys(db_, tr, QStringLiteral("select AVOBJ from AVOBJ where AVOBJ>0"));
     workTypes_ = keys(db_, tr, QStringLiteral("select WORKTYPE from AVKINDWORK where WORKTYPE>0"));
     const QList<int> cardKinds =
         keys(db_, tr,
@@ -340,6 +351,31 @@ class Generator {
     m.tonneKm = t->tonneKm;
   }
 
+  // Some of the work of trucks, cranes and machines is for construction objects: one object
+  // takes the whole run, or two share it; each gets its share of the norm by the objects' rule.
+  void chargeObjects(Vehicle& v, Made& m) {
+    if (objects_.isEmpty() || m.counters.km <= 0 || v.work == Work::Driving ||
+        v.work == Work::Pump || !chance(v.rng, 0.2))
+      return;
+    objects::Waybill w;
+    w.car = v.car;
+    w.datein = m.datein;
+    w.fuel = v.fuel;
+    w.km = m.counters.km;
+    w.norm = m.norm;
+    const std::optional<objects::Rate> rate = objects::rateOf(w);
+    const int first = m.counters.km > 1 && chance(v.rng, 0.4) ? between(v.rng, 1, m.counters.km - 1)
+                                                              : m.counters.km;
+    for (const int km : {first, m.counters.km - first}) {
+      if (km <= 0) continue;
+      Made::ObjectLine line;
+      line.obj = objects_[between(v.rng, 0, objects_.size() - 1)];
+      line.km = Decimal4::fromInt(km);
+      line.norm = objects::objectNorm(rate, line.km).value_or(Decimal4());
+      m.objects.push_back(line);
+    }
+  }
+
   // The waybill of the vehicle departing that day, if it goes out.
   std::optional<Made> day(Vehicle& v, const QDate& date) {
     if (v.busyUntil.isValid() && date <= v.busyUntil) return std::nullopt;
@@ -450,6 +486,8 @@ class Generator {
     in.header = c;
     in.decPl = s_.decPl;
     m.norm = norm::waybillNorm(in);
+    chargeObjects(v, m);
+    m.clientLine = m.client > 0 && c.km > 0 && chance(rng, 0.5);
     Decimal4 spent =
         Decimal4::fromDouble(m.norm.toDouble() * uniform(rng, 0.96, 1.04)).rounded(s_.decPl);
     const Decimal4 capacity = Decimal4::fromInt(v.tank);
@@ -525,6 +563,17 @@ class Generator {
     insTonneKm_ = std::make_unique<db::Query>(db_, &tr);
     insTonneKm_->setSql(QStringLiteral(
         "insert into AVTONNOKM (TONNOKM, ROADLIST, TONN, KM) values (:KEY, :RL, :TONN, :KM)"));
+    insClient_ = std::make_unique<db::Query>(db_, &tr);
+    insClient_->setSql(QStringLiteral(
+        "insert into AVRIDESCLI (RIDESCLI, ROADLIST, CLIENT, DATEIN, DATEOUT, HIN, MINUTIN, HOUT, "
+        "MOUT, KMIN, KMOUT, DAYS, HOURS, MINUTES, KM, HNIG, MNIG, HSHIP, MSHIP, HNULL, MNULL, "
+        "KMNULL, ROUTE, CARGO, OBJECTB) values (:KEY, :RL, :CLIENT, :DATEIN, :DATEOUT, :HIN, "
+        ":MINUTIN, :HOUT, :MOUT, :KMIN, :KMOUT, :DAYS, :HOURS, :MINUTES, :KM, :HNIG, :MNIG, 0, 0, "
+        "0, 0, 0, :ROUTE, 0, 0)"));
+    insObject_ = std::make_unique<db::Query>(db_, &tr);
+    insObject_->setSql(QStringLiteral(
+        "insert into AVOBJPL (OBJPL, ROADLIST, OBJ, DATEIN, CAR, FUEL, KM, NORM) values (:KEY, "
+        ":RL, :OBJ, :DATEIN, :CAR, :FUEL, :KM, :NORM)"));
     insKind_ = std::make_unique<db::Query>(db_, &tr);
     insKind_->setSql(QStringLiteral("insert into AVPARTSKF (PART, KFN) values (:PART, :KFN)"));
   }
@@ -535,11 +584,15 @@ class Generator {
     int parts = 0;
     int rideCount = 0;
     int tonneKmCount = 0;
+    int clientCount = 0;
+    int objectCount = 0;
     for (const Made& m : made) {
       lines += static_cast<int>(m.lines.size());
       parts += static_cast<int>(m.parts.size());
       rideCount += static_cast<int>(m.rides.size());
       tonneKmCount += static_cast<int>(m.tonneKm.size());
+      clientCount += m.clientLine ? 1 : 0;
+      objectCount += static_cast<int>(m.objects.size());
     }
     int roadlist =
         reserve(db_, tr, QStringLiteral("GEN_AVROADLIST"), static_cast<int>(made.size()));
@@ -548,6 +601,8 @@ class Generator {
     int ride = rideCount ? reserve(db_, tr, QStringLiteral("GEN_AVRIDES"), rideCount) : 0;
     int tonneKm =
         tonneKmCount ? reserve(db_, tr, QStringLiteral("GEN_AVTONNOKM"), tonneKmCount) : 0;
+    int client = clientCount ? reserve(db_, tr, QStringLiteral("GEN_AVRIDESCLI"), clientCount) : 0;
+    int object = objectCount ? reserve(db_, tr, QStringLiteral("GEN_AVOBJPL"), objectCount) : 0;
     for (Made& m : made) {
       const int key = roadlist++;
       const auto set = [&](const char* p, const QVariant& v) {
@@ -670,9 +725,45 @@ class Generator {
         insTonneKm_->param(QStringLiteral("KM")).setInt(t.km);
         insTonneKm_->exec();
       }
+      if (m.clientLine) {
+        const auto cset = [&](const char* p, const QVariant& v) {
+          insClient_->param(QString::fromLatin1(p)).setValue(v);
+        };
+        cset("KEY", client++);
+        cset("RL", key);
+        cset("CLIENT", m.client);
+        cset("DATEIN", m.datein);
+        cset("DATEOUT", m.dateout);
+        cset("HIN", m.times.hin);
+        cset("MINUTIN", m.times.minutin);
+        cset("HOUT", m.times.hout);
+        cset("MOUT", m.times.mout);
+        cset("KMIN", m.kmin);
+        cset("KMOUT", m.kmout);
+        cset("DAYS", m.days);
+        cset("HOURS", m.work.hours());
+        cset("MINUTES", m.work.minutes());
+        cset("KM", c.km);
+        cset("HNIG", m.work.nightHours());
+        cset("MNIG", m.work.nightMinutes());
+        cset("ROUTE", m.route);
+        insClient_->exec();
+      }
+      for (const Made::ObjectLine& o : m.objects) {
+        insObject_->param(QStringLiteral("KEY")).setInt(object++);
+        insObject_->param(QStringLiteral("RL")).setInt(key);
+        insObject_->param(QStringLiteral("OBJ")).setInt(o.obj);
+        insObject_->param(QStringLiteral("DATEIN")).setDate(m.datein);
+        insObject_->param(QStringLiteral("CAR")).setInt(m.vehicle->car);
+        insObject_->param(QStringLiteral("FUEL")).setInt(m.vehicle->fuel);
+        insObject_->param(QStringLiteral("KM")).setDecimal(o.km);
+        insObject_->param(QStringLiteral("NORM")).setDecimal(o.norm);
+        insObject_->exec();
+      }
       ++summary.waybills;
-      summary.lines +=
-          static_cast<int>(m.lines.size() + m.parts.size() + m.rides.size() + m.tonneKm.size());
+      summary.lines += static_cast<int>(m.lines.size() + m.parts.size() + m.rides.size() +
+                                        m.tonneKm.size() + m.objects.size()) +
+                       (m.clientLine ? 1 : 0);
     }
   }
 
@@ -683,6 +774,7 @@ class Generator {
   QList<int> clients_;
   QList<int> routes_;
   QList<int> workTypes_;
+  QList<int> objects_;
   int cardKind_ = 1;
   int winterKind_ = 0;
   qint64 number_ = 0;
@@ -692,6 +784,8 @@ class Generator {
   std::unique_ptr<db::Query> insKind_;
   std::unique_ptr<db::Query> insRide_;
   std::unique_ptr<db::Query> insTonneKm_;
+  std::unique_ptr<db::Query> insClient_;
+  std::unique_ptr<db::Query> insObject_;
 };
 
 }  // namespace

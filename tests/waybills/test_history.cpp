@@ -3,6 +3,7 @@
 #include "support/testdatabase.h"
 #include "waybills/history.h"
 #include "waybills/normdata.h"
+#include "waybills/objectlines.h"
 
 #include <QCryptographicHash>
 
@@ -166,6 +167,28 @@ TEST_F(HistoryTest, ChainsCarryOdometerAndFuelAndEveryFigureFollowsTheRules) {
   q.open();
   EXPECT_GT(q.field(0).asInt(), 0);
   EXPECT_EQ(q.field(1).asInt(), q.field(0).asInt());
+  q.close();
+
+  // The objects carry their share of the waybill's norm by their kilometres, and some waybills
+  // serve a client.
+  q.setSql(QStringLiteral(
+      "select o.KM, r.KM, r.NORM, o.NORM from AVOBJPL o join AVROADLIST r on r.ROADLIST = "
+      "o.ROADLIST"));
+  int objectLines = 0;
+  for (q.open(); !q.eof(); q.next(), ++objectLines) {
+    objects::Waybill w;
+    w.km = static_cast<int>(q.field(1).asInt());
+    w.norm = q.field(2).asDecimal();
+    EXPECT_EQ(objects::objectNorm(objects::rateOf(w), q.field(0).asDecimal()).value_or(Decimal4()),
+              q.field(3).asDecimal());
+  }
+  q.close();
+  EXPECT_GT(objectLines, 0);
+  q.setSql(QStringLiteral(
+      "select count(*) from AVRIDESCLI c join AVROADLIST r on r.ROADLIST = c.ROADLIST where "
+      "c.CLIENT = r.CLIENT and c.KM = r.KM"));
+  q.open();
+  EXPECT_GT(q.field(0).asInt(), 0);
   q.close();
 
   // Every kind of work is there: loads, lifts, motor hours, trailers.

@@ -596,6 +596,16 @@ class DemoFiller {
           coefficient.set("SUM100", model.sum100);
           coefficient.set("NORMA", RoundDecpl(model.sum100 * (1.0 + kf), 2)).exec();
         }
+        // A crane's idle running of its crane gear is counted by the hour under a norm of its own.
+        if (model.kind == kCrane) {
+          statement(
+              QStringLiteral("insert into AVDOPNORM (DNORM,CAR,LIT,N) values (:KEY,:CAR,:LIT,:N)"))
+              .set("KEY", newKey(QStringLiteral("GET_AVDOPNORM_ID")))
+              .set("CAR", key)
+              .set("LIT", RoundDecpl(model.motoh / 2, 1))
+              .set("N", QStringLiteral("Работа крановой установки на холостом ходу"))
+              .exec();
+        }
         const double hour = model.kind == kCrane ? 1850.0 : model.kind == kCar ? 650.0 : 1100.0;
         price.set("CAR", key).set("HOURS", powered ? hour : 0.0);
         price.set("KM", powered ? (model.kind == kCar ? 18.5 : 32.0) : 0.0);

@@ -54,6 +54,7 @@ struct Vehicle {
   int driver2 = 0;
   int trailer = 0;
   std::optional<norm::VehicleNorms> trailerNorms;
+  std::vector<std::pair<int, Decimal4>> additionalNorms;  // DNORM and litres per hour
   // Where it stands.
   std::mt19937 rng;
   int odometer = 0;
@@ -89,6 +90,13 @@ struct Made {
     rides::RideRow row;
   };
   std::vector<Ride> rides;
+  // Hours worked under the vehicle's additional norms: DNORM, hours, minutes.
+  struct Hours {
+    int dnorm = 0;
+    int hours = 0;
+    int minutes = 0;
+  };
+  std::vector<Hours> additional;
   std::vector<rides::TonneKmFromRide> tonneKm;
   // The construction objects the fuel is charged to, and whether the client gets a service
   // line for the whole run.
@@ -264,6 +272,17 @@ class Generator {
     std::erase_if(vehicles_, [](const Vehicle& v) {
       return !v.norms.base || (v.norms.base->sum100 == 0 && v.norms.base->motoh == 0);
     });
+    {
+      std::map<int, Vehicle*> byCar;
+      for (Vehicle& v : vehicles_) byCar[v.car] = &v;
+      db::Query a(db_, &tr);
+      a.setSql(
+          QStringLiteral("select DNORM, CAR, LIT from AVDOPNORM where LIT > 0 order by DNORM"));
+      for (a.open(); !a.eof(); a.next())
+        if (Vehicle* v = byCar[static_cast<int>(a.field(1).asInt())])
+          v->additionalNorms.push_back(
+              {static_cast<int>(a.field(0).asInt()), a.field(2).asDecimal()});
+    }
     // The trucks share the trailers, each trailer with one truck.
     std::size_t next = 0;
     for (Vehicle& v : vehicles_) {
@@ -480,6 +499,13 @@ class Generator {
     // The norm, and the fuel: consumption a little off the norm, a fill when the tank would run
     // low, never above its capacity.
     norm::WaybillNormInput in;
+    for (const auto& [dnorm, litres] : v.additionalNorms) {
+      if (!chance(rng, 0.5)) continue;
+      Made::Hours h{dnorm, between(rng, 0, 2), between(rng, 0, 3) * 15};
+      if (h.hours == 0 && h.minutes == 0) h.minutes = 30;
+      m.additional.push_back(h);
+      in.additional.push_back({h.hours, h.minutes, litres});
+    }
     in.vehicle = v.norms;
     if (m.trailer) in.trailer = v.trailerNorms;
     in.parts = m.parts;
@@ -574,6 +600,10 @@ class Generator {
     insObject_->setSql(QStringLiteral(
         "insert into AVOBJPL (OBJPL, ROADLIST, OBJ, DATEIN, CAR, FUEL, KM, NORM) values (:KEY, "
         ":RL, :OBJ, :DATEIN, :CAR, :FUEL, :KM, :NORM)"));
+    insHours_ = std::make_unique<db::Query>(db_, &tr);
+    insHours_->setSql(
+        QStringLiteral("insert into AVRLDOPNORM (ROADLIST, DNORM, HOURS, MINUTES) values (:RL, "
+                       ":DNORM, :HOURS, :MINUTES)"));
     insKind_ = std::make_unique<db::Query>(db_, &tr);
     insKind_->setSql(QStringLiteral("insert into AVPARTSKF (PART, KFN) values (:PART, :KFN)"));
   }
@@ -760,6 +790,13 @@ class Generator {
         insObject_->param(QStringLiteral("NORM")).setDecimal(o.norm);
         insObject_->exec();
       }
+      for (const Made::Hours& h : m.additional) {
+        insHours_->param(QStringLiteral("RL")).setInt(key);
+        insHours_->param(QStringLiteral("DNORM")).setInt(h.dnorm);
+        insHours_->param(QStringLiteral("HOURS")).setInt(h.hours);
+        insHours_->param(QStringLiteral("MINUTES")).setInt(h.minutes);
+        insHours_->exec();
+      }
       ++summary.waybills;
       summary.lines += static_cast<int>(m.lines.size() + m.parts.size() + m.rides.size() +
                                         m.tonneKm.size() + m.objects.size()) +
@@ -786,6 +823,7 @@ class Generator {
   std::unique_ptr<db::Query> insTonneKm_;
   std::unique_ptr<db::Query> insClient_;
   std::unique_ptr<db::Query> insObject_;
+  std::unique_ptr<db::Query> insHours_;
 };
 
 }  // namespace

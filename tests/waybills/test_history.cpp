@@ -195,9 +195,10 @@ TEST_F(HistoryTest, ChainsCarryOdometerAndFuelAndEveryFigureFollowsTheRules) {
   q.setSql(QStringLiteral(
       "select sum(case when TNKM > 0 then 1 else 0 end), sum(case when KZ > 0 then 1 else 0 "
       "end), sum(case when MOTOH > 0 then 1 else 0 end), sum(case when TRAILER > 0 then 1 else "
-      "0 end), sum(case when LIT > 0 then 1 else 0 end) from AVROADLIST where ROADLIST > 0"));
+      "0 end), sum(case when LIT > 0 then 1 else 0 end), (select count(*) from AVRLDOPNORM) "
+      "from AVROADLIST where ROADLIST > 0"));
   q.open();
-  for (int i = 0; i < 5; ++i) EXPECT_GT(q.field(i).asInt(), 0) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_GT(q.field(i).asInt(), 0) << i;
 }
 
 TEST_F(HistoryTest, ASmallPoolIsTheSameForTheSameSeedAndFollowsTheRules) {

@@ -133,6 +133,20 @@ QList<int> keys(db::Database& db, db::Transaction& tr, const QString& sql) {
   return out;
 }
 
+// The dates, times and odometer of a waybill or of one of its lines, in the parameters named
+// after the columns every such table has.
+void bindPeriod(db::Query& q, const QDate& datein, const QDate& dateout, const DayTimes& t,
+                int kmin, int kmout) {
+  q.param(QStringLiteral("DATEIN")).setDate(datein);
+  q.param(QStringLiteral("DATEOUT")).setDate(dateout);
+  q.param(QStringLiteral("HIN")).setInt(t.hin);
+  q.param(QStringLiteral("MINUTIN")).setInt(t.minutin);
+  q.param(QStringLiteral("HOUT")).setInt(t.hout);
+  q.param(QStringLiteral("MOUT")).setInt(t.mout);
+  q.param(QStringLiteral("KMIN")).setInt(kmin);
+  q.param(QStringLiteral("KMOUT")).setInt(kmout);
+}
+
 // A block of n new keys of a generator: the first of them.
 int reserve(db::Database& db, db::Transaction& tr, const QString& generator, int n) {
   db::Query q(db, &tr);
@@ -653,14 +667,7 @@ class Generator {
       set("CLIENT", m.client);
       set("ROUTE", m.route);
       set("ACCDATE", m.datein);
-      set("DATEIN", m.datein);
-      set("DATEOUT", m.dateout);
-      set("HIN", m.times.hin);
-      set("MINUTIN", m.times.minutin);
-      set("HOUT", m.times.hout);
-      set("MOUT", m.times.mout);
-      set("KMIN", m.kmin);
-      set("KMOUT", m.kmout);
+      bindPeriod(*insWaybill_, m.datein, m.dateout, m.times, m.kmin, m.kmout);
       set("KM", c.km);
       set("DAYS", m.days);
       set("HOURS", m.work.hours());
@@ -723,14 +730,8 @@ class Generator {
         rset("RIDES", ride++);
         rset("RL", key);
         rset("WORKTYPE", m.workType);
-        rset("DATEIN", r.period.datein);
-        rset("DATEOUT", r.period.dateout);
-        rset("HIN", r.period.times.hin);
-        rset("MINUTIN", r.period.times.minutin);
-        rset("HOUT", r.period.times.hout);
-        rset("MOUT", r.period.times.mout);
-        rset("KMIN", r.period.kmin);
-        rset("KMOUT", r.period.kmout);
+        bindPeriod(*insRide_, r.period.datein, r.period.dateout, r.period.times, r.period.kmin,
+                   r.period.kmout);
         rset("DAYS", r.days);
         rset("HOURS", r.row.hours);
         rset("MINUTES", r.row.minutes);
@@ -762,14 +763,7 @@ class Generator {
         cset("KEY", client++);
         cset("RL", key);
         cset("CLIENT", m.client);
-        cset("DATEIN", m.datein);
-        cset("DATEOUT", m.dateout);
-        cset("HIN", m.times.hin);
-        cset("MINUTIN", m.times.minutin);
-        cset("HOUT", m.times.hout);
-        cset("MOUT", m.times.mout);
-        cset("KMIN", m.kmin);
-        cset("KMOUT", m.kmout);
+        bindPeriod(*insClient_, m.datein, m.dateout, m.times, m.kmin, m.kmout);
         cset("DAYS", m.days);
         cset("HOURS", m.work.hours());
         cset("MINUTES", m.work.minutes());

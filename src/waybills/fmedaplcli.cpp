@@ -171,9 +171,7 @@ TEdRefParams TfmEdAplCli::params(int roadlist) {
 }
 
 int TfmEdAplCli::ExecuteLine(int roadlist, int car, int key) {
-  roadlist_ = roadlist;
-  car_ = car;
-  return runLine(params(roadlist), key);
+  return runLine(params(roadlist), roadlist, car, key);
 }
 
 void TfmEdAplCli::RecordOpened() {

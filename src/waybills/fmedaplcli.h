@@ -32,8 +32,6 @@ class TfmEdAplCli : public TfmEdWaybillLine {
   LeaveResult apply(const headerrules::RuleResult& result);
   void showFigures();
 
-  int roadlist_ = 0;
-  int car_ = 0;
   std::optional<headerrules::VehicleCard> card_;
   QLabel* waybillKm_ = nullptr;
   QLabel* waybillTime_ = nullptr;

@@ -126,11 +126,10 @@ TEdRefParams TfmEdAplGsm::params(int roadlist) {
 }
 
 int TfmEdAplGsm::ExecuteLine(int roadlist, int key, int defaultType) {
-  roadlist_ = roadlist;
   defaultType_ = defaultType;
   // It works in the list transaction as the lines' own list would; every save ends committed.
   setOwnerList(true);
-  return runLine(params(roadlist), key);
+  return runLine(params(roadlist), roadlist, 0, key);
 }
 
 void TfmEdAplGsm::RecordOpened() {

@@ -27,7 +27,6 @@ class TfmEdAplGsm : public TfmEdWaybillLine {
   void showTypeFields();
   void showWaybillFigures();
 
-  int roadlist_ = 0;
   int defaultType_ = 1;
   QLabel* litLabel_ = nullptr;
   QWidget* normLit_ = nullptr;

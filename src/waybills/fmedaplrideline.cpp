@@ -225,9 +225,7 @@ TEdRefParams TfmEdAplRides::params(int roadlist) {
 }
 
 int TfmEdAplRides::ExecuteLine(int roadlist, int car, int key) {
-  roadlist_ = roadlist;
-  car_ = car;
-  return runLine(params(roadlist), key);
+  return runLine(params(roadlist), roadlist, car, key);
 }
 
 void TfmEdAplRides::RecordOpened() {

@@ -33,8 +33,6 @@ class TfmEdAplRides : public TfmEdWaybillLine {
   void recomputeNorm();
   void showNormLabels();
 
-  int roadlist_ = 0;
-  int car_ = 0;
   rides::RideWaybill waybill_;
   std::optional<headerrules::VehicleCard> card_;
   norm::RideNormInput normBase_;

@@ -9,7 +9,9 @@ TfmEdWaybillLine::TfmEdWaybillLine(FrameworkContext& ctx, const QString& name, Q
   nameEdit()->hide();
 }
 
-int TfmEdWaybillLine::runLine(const TEdRefParams& params, int key) {
+int TfmEdWaybillLine::runLine(const TEdRefParams& params, int roadlist, int car, int key) {
+  roadlist_ = roadlist;
+  car_ = car;
   Execute(params, key);
   const QVariant saved = savedKey();
   if (saved.isValid() && saved.toInt() > 0) return saved.toInt();

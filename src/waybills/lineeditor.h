@@ -11,8 +11,12 @@ class TfmEdWaybillLine : public TfmAbstrEdRef {
   TfmEdWaybillLine(FrameworkContext& ctx, const QString& name, QWidget* parent = nullptr);
 
  protected:
-  // Shows the line of key (0: a new one) modally; the key of the line the window holds when it
-  // closes, -1 when it holds none (a new line not saved).
-  int runLine(const TEdRefParams& params, int key);
+  // Shows the line of key (0: a new one) of the waybill driven by car (0: not needed) modally;
+  // the key of the line the window holds when it closes, -1 when it holds none (a new line not
+  // saved).
+  int runLine(const TEdRefParams& params, int roadlist, int car, int key);
   void BindNameField(const TEdRefParams& params) override;
+
+  int roadlist_ = 0;
+  int car_ = 0;
 };

@@ -385,11 +385,12 @@ TEST_F(RidesTabTest, TheTonneKmEditorSavesALoadWithAtLeastOneTrip) {
           ASSERT_TRUE(QTest::qWaitForWindowActive(ed));
           EXPECT_EQ(ed->windowTitle(), QStringLiteral("Тоннокилометры. Ввод новой записи."));
           // The focus reaches the first box through the event queue.
-          QTest::qWaitFor(
+          const bool focused = QTest::qWaitFor(
               [&] {
                 return QApplication::focusWidget() == ed->fieldWidget(QStringLiteral("TONNFL"));
               },
               1000);
+          EXPECT_TRUE(focused);
           EXPECT_EQ(QApplication::focusWidget(), ed->fieldWidget(QStringLiteral("TONNFL")));
           type(*ed, "TONNFL", QStringLiteral("5,5"));
           type(*ed, "KM", QStringLiteral("4"));

@@ -19,15 +19,8 @@ namespace {
 // stored wrongly stops the run: a default in its place would write wrong figures everywhere.
 std::optional<recalc::Settings> readSettings(db::Database& database, db::Transaction& tr,
                                              QTextStream& err) {
-  ConstantRows rows;
-  db::Query q(database, &tr);
-  q.setSql(QStringLiteral("select IDCONST, CNST from SPCONST"));
-  q.open();
-  for (; !q.eof(); q.next())
-    rows.insert(q.field(0).asString(),
-                q.field(1).isNull() ? std::nullopt : std::optional<QString>(q.field(1).asString()));
   TBsp bsp;
-  for (const ConstantProblem& p : loadConstants(rows, bsp)) {
+  for (const ConstantProblem& p : loadConstants(readConstantRows(database, tr), bsp)) {
     if (p.id != QLatin1String("DECPL") && p.id != QLatin1String("FACTEQNORM")) continue;
     err << QStringLiteral(
                "Константа %1 («%2») записана неверно: «%3», ожидается %4. Исправьте "

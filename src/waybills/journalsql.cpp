@@ -93,6 +93,9 @@ QStringList listSql(const Filter& f) {
     where +=
         QStringLiteral(" and PL.ROADLIST in (select OP.ROADLIST from AVOBJPL OP where OP.OBJ=") +
         key(f.obj) + QLatin1Char(')');
+  // A waybill never computed has neither figure; it is not a discrepancy.
+  if (f.order == kNormNotFact)
+    where += QStringLiteral(" and coalesce(PL.NORM,0)<>coalesce(PL.FACT,0)");
 
   return {
       QStringLiteral("select PL.NORM,PL.FACT,PL.ROADLIST,PL.CAR,PL.DRIVER,PL.ACCDATE,PL.SNUMBER,"

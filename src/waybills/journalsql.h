@@ -19,7 +19,9 @@ namespace journal {
 // Orders of the journal (the menu item that opened it chooses one).
 inline constexpr int kByNumber = 0;
 inline constexpr int kByDeparture = 1;
-// Any other value: the journal asks for no order of its own.
+// The journal of the waybills whose normative consumption differs from the actual one; it asks
+// for no order of its own. Any other value: no order of its own either.
+inline constexpr int kNormNotFact = -1;
 
 // What the journal shows: the waybills that departed in the period and pass the choices of the
 // task parameters (0: no choice), narrowed by the rights of the user. Read once, when the

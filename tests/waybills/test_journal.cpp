@@ -201,8 +201,14 @@ TEST_F(JournalTest, ListsTheWaybillsOfThePeriodThatPassTheChoices) {
       {"by departure: date, hour, minute, vehicle",
        [](journal::Filter& f) { f.order = journal::kByDeparture; },
        {1, 7, 4, 3, 2}},
-      {"no order of its own: by key", [](journal::Filter& f) { f.order = -1; }, {1, 2, 3, 4, 7}},
+      {"no order of its own: by key", [](journal::Filter& f) { f.order = 5; }, {1, 2, 3, 4, 7}},
+      {"norm not equal to fact, a difference of a hundredth included",
+       [](journal::Filter& f) { f.order = journal::kNormNotFact; },
+       {2, 3}},
   };
+  run(QStringLiteral("update AVROADLIST set NORM=10, FACT=12 where ROADLIST=3"));
+  run(QStringLiteral("update AVROADLIST set NORM=5, FACT=5 where ROADLIST=4"));
+  run(QStringLiteral("update AVROADLIST set NORM=7.5, FACT=7.49 where ROADLIST=2"));
   for (const Case& c : cases) {
     journal::Filter f = may();
     c.change(f);

@@ -72,6 +72,12 @@ Decimal4 Decimal4::rounded(int places) const {
   return fromRaw(raw_ < 0 ? -r : r);
 }
 
+QString Decimal4::toShortString(QChar separator) const {
+  int decimals = 4;
+  for (std::int64_t r = raw_; decimals > 0 && r % 10 == 0; r /= 10) --decimals;
+  return toString(decimals, separator);
+}
+
 QString Decimal4::toString(int decimals, QChar separator) const {
   if (decimals < 0) decimals = 0;
   if (decimals > 4) decimals = 4;

@@ -39,6 +39,10 @@ class Decimal4 {
   // Fixed number of decimals (0..4, rounded halves away from zero) with the given separator.
   QString toString(int decimals = 4, QChar separator = QLatin1Char(',')) const;
 
+  // As many decimals as the value has (none for a whole number): "40,5", "40,49", "12".
+  QString toShortString(QChar separator = QLatin1Char(',')) const;
+  // The whole part, the fraction cut off (towards zero).
+  constexpr std::int64_t wholePart() const { return raw_ / kScale; }
   Decimal4 rounded(int places) const;  // halves away from zero, places 0..4
 
   constexpr Decimal4 operator-() const { return fromRaw(-raw_); }

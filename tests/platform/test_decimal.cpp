@@ -47,6 +47,12 @@ TEST(Decimal4, ParsingAndText) {
   EXPECT_EQ(Decimal4::fromRaw(123456).toString(2), "12,35");
   EXPECT_EQ(Decimal4::fromRaw(-125000).toString(0), "-13");
   EXPECT_EQ(Decimal4::fromRaw(5).toString(4, QLatin1Char('.')), "0.0005");
+  EXPECT_EQ(Decimal4::fromRaw(405000).toShortString(), "40,5");
+  EXPECT_EQ(Decimal4::fromRaw(-404900).toShortString(), "-40,49");
+  EXPECT_EQ(Decimal4::fromRaw(120000).toShortString(), "12");
+  EXPECT_EQ(Decimal4::fromRaw(0).toShortString(), "0");
+  EXPECT_EQ(Decimal4::fromRaw(127000).wholePart(), 12);
+  EXPECT_EQ(Decimal4::fromRaw(-127000).wholePart(), -12);
   EXPECT_EQ(Decimal4::fromDouble(2.00005).raw(), 20000);  // tie to even (binary 2.00005 is below)
   EXPECT_EQ(Decimal4::fromDouble(10.7).raw(), 107000);
   const Decimal4 sum = *Decimal4::parse("10,7") + *Decimal4::parse("50") - *Decimal4::parse("40,5");

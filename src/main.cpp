@@ -2,11 +2,14 @@
 #include "app/startup.h"
 #include "platform/database.h"
 #include "refs/registration.h"
+#include "reports/registration.h"
+#include "reports/reportrun.h"
 #include "waybills/demohistory.h"
 #include "waybills/recalccommand.h"
 #include "waybills/registration.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <cstdio>
@@ -52,6 +55,14 @@ int main(int argc, char** argv) {
       options.fuelChain = command.fuelChain;
       return recalcCommand(command.path, options, command.dryRun);
     }
+    case cmdline::Command::Report: {
+      // Reports are laid out with the fonts of the window system, but no window is shown.
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      QGuiApplication app(argc, argv);
+      setNames();
+      registerReports();
+      return reports::reportCommand(command);
+    }
     case cmdline::Command::Start:
       break;
   }
@@ -60,5 +71,6 @@ int main(int argc, char** argv) {
   registerDictionaries();
   registerVehicleBooks();
   registerWaybills();
+  registerReports();
   return runProgram(QCoreApplication::arguments());
 }

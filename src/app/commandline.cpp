@@ -86,6 +86,64 @@ Command parseRecalc(const QStringList& args) {
   return c;
 }
 
+// --report NAME PATH and its options in any order, each at most once. Whether the report exists
+// and which keys it needs is the report's to say, not the parser's.
+Command parseReport(const QStringList& args) {
+  if (args.size() < 3 || args[1].startsWith(QLatin1Char('-')) || args[2].trimmed().isEmpty() ||
+      args[2].startsWith(QLatin1Char('-')))
+    return bad(
+        QStringLiteral("Для --report нужны имя пункта меню отчета и путь к базе данных: "
+                       "--report ИМЯ ПУТЬ."));
+  Command c;
+  c.kind = Command::Report;
+  c.report = args[1];
+  c.path = args[2];
+  static const QStringList keyNames = {QStringLiteral("car"),    QStringLiteral("driver"),
+                                       QStringLiteral("subdiv"), QStringLiteral("kind"),
+                                       QStringLiteral("client"), QStringLiteral("fuel"),
+                                       QStringLiteral("obj")};
+  QStringList seen;
+  for (int i = 3; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (seen.contains(a)) return bad(QStringLiteral("Параметр %1 указан дважды.").arg(a));
+    seen << a;
+    const QString name = a.startsWith(QLatin1String("--")) ? a.mid(2) : QString();
+    const bool isDate = name == QLatin1String("date") || name == QLatin1String("from") ||
+                        name == QLatin1String("to");
+    if (!isDate && !keyNames.contains(name) && name != QLatin1String("out"))
+      return bad(QStringLiteral("Неизвестный параметр: %1").arg(a));
+    if (i + 1 >= args.size()) return bad(QStringLiteral("Для %1 нужно значение.").arg(a));
+    const QString value = args[++i];
+    if (name == QLatin1String("out")) {
+      c.out = value;
+    } else if (isDate) {
+      const QDate d = QDate::fromString(value, QStringLiteral("dd.MM.yyyy"));
+      if (!d.isValid())
+        return bad(
+            QStringLiteral("Для %1 нужна дата в виде ДД.ММ.ГГГГ, указано: %2").arg(a, value));
+      (name == QLatin1String("date") ? c.date : name == QLatin1String("from") ? c.from : c.to) = d;
+    } else {
+      bool ok = false;
+      const int key = value.toInt(&ok);
+      if (!ok || key <= 0)
+        return bad(
+            QStringLiteral("Для %1 нужен код (целое число больше 0), указано: %2").arg(a, value));
+      c.keys.insert(name, key);
+    }
+  }
+  if (c.out.trimmed().isEmpty())
+    return bad(
+        QStringLiteral("Для --report нужен файл результата: --out ФАЙЛ (.pdf, .html, "
+                       ".txt или .xlsx)."));
+  if (c.from.isValid() != c.to.isValid())
+    return bad(QStringLiteral("Период задается двумя датами: --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ."));
+  if (c.from.isValid() && c.from > c.to)
+    return bad(QStringLiteral("Начало периода (--from %1) позже его конца (--to %2).")
+                   .arg(c.from.toString(QStringLiteral("dd.MM.yyyy")),
+                        c.to.toString(QStringLiteral("dd.MM.yyyy"))));
+  return c;
+}
+
 // --generate PATH with the size of the pool and the months, in any order, each once.
 Command parseGenerate(const QStringList& args) {
   if (args.size() < 2 || args[1].trimmed().isEmpty() || args[1].startsWith(QLatin1Char('-')))
@@ -144,6 +202,11 @@ QString usage() {
       "                                  выехавших в периоде (всех автомобилей или автомобиля\n"
       "                                  КОД); --fuel-chain: остаток при выезде - из\n"
       "                                  предыдущего п/л; --dry-run: только показать изменения\n"
+      "  vedomir --report ИМЯ ПУТЬ [--date ДД.ММ.ГГГГ] [--from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ]\n"
+      "          [--car КОД] [--driver КОД] [--subdiv КОД] [--kind КОД] [--client КОД]\n"
+      "          [--fuel КОД] [--obj КОД] --out ФАЙЛ\n"
+      "                                  сформировать отчет пункта меню ИМЯ (например mmT1)\n"
+      "                                  в файл .pdf, .html, .txt или .xlsx без окон\n"
       "  vedomir --help                  показать эту справку\n"
       "Коды завершения: 0 - выполнено, 1 - ошибка (ничего не изменено), 2 - неверные "
       "параметры.");
@@ -174,6 +237,7 @@ Command parse(const QStringList& arguments) {
   }
   if (first == QLatin1String("--recalc")) return parseRecalc(args);
   if (first == QLatin1String("--generate")) return parseGenerate(args);
+  if (first == QLatin1String("--report")) return parseReport(args);
   // The windows: the toolkit's options, and the words of a database path (a path with blanks
   // may come unquoted, as several words).
   QStringList words;

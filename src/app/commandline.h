@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,7 @@ struct Command {
     Demo,            // --demo PATH
     Recalc,          // --recalc PATH --from DATE --to DATE [--car KEY] [--fuel-chain] [--dry-run]
     Generate,        // --generate PATH --vehicles N --months M [--seed S]
+    Report,          // --report NAME PATH [--date D] [--from D --to D] [--car K]... --out FILE
     Help,            // --help: the usage on the standard output, exit code 0
     Bad,             // what the program does not accept: the usage, exit code 2
   };
@@ -31,6 +33,12 @@ struct Command {
   int vehicles = 0;
   int months = 0;
   quint32 seed = 1;
+  // --report: the menu item's name, the working date, the keys by option name without its
+  // dashes ("car", "driver", "subdiv", "kind", "client", "fuel", "obj") and the file to write.
+  QString report;
+  QDate date;
+  QHash<QString, int> keys;
+  QString out;
 };
 
 // arguments as the process got them, the program itself first. Options of the window toolkit

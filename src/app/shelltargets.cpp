@@ -6,7 +6,6 @@
 #include "app/inisys.h"
 #include "app/tasksparams.h"
 #include "app/toolcnst.h"
-#include "app/usagestatistics.h"
 #include "app/user.h"
 #include "platform/messages.h"
 
@@ -28,10 +27,6 @@ void registerShellTargets() {
   using commands::CommandRegistry;
   namespace targets = commands::targets;
 
-  CommandRegistry::registerTargetIfAbsent(targets::kUsageStatistics, [](const CommandContext& c) {
-    showUsageStatistics(c.dm, c.parent);
-    return true;
-  });
   CommandRegistry::registerTargetIfAbsent(targets::kHelpContents, [](const CommandContext& c) {
     HelpWindow help(c.parent);
     help.exec();

@@ -62,4 +62,10 @@ void createDatabase(const QString& path, const QString& user, const QString& pas
   database.disconnect();
 }
 
+void connectAsAccount(db::Database& database, const QString& path) {
+  database.setDatabaseName(path);
+  database.setLogin(accountUser(), accountPassword());
+  database.connect();
+}
+
 }  // namespace schema

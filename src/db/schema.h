@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace db {
+class Database;
+}
+
 namespace schema {
 
 // The version a new database is created at and every database is brought up to.
@@ -17,6 +21,10 @@ inline QString accountUser() {
 inline QString accountPassword() {
   return QStringLiteral("mirtbox");
 }
+
+// Connects `database` to the database at path with the account, as the commands that run without
+// a window do. Throws db::DbError.
+void connectAsAccount(db::Database& database, const QString& path);
 
 // The script that builds a new database of the current version.
 QString script();

@@ -728,10 +728,8 @@ int createDemoDatabaseCommand(const QString& path, int poolSize,
     return 1;
   }
   db::Database database;
-  database.setDatabaseName(path);
-  database.setLogin(schema::accountUser(), schema::accountPassword());
   try {
-    database.connect();
+    schema::connectAsAccount(database, path);
     {
       db::Transaction tr(database);
       fillDemoData(database, tr, poolSize);

@@ -93,10 +93,8 @@ int recalcCommand(const QString& path, const recalc::Options& options, bool dryR
   out.setEncoding(QStringConverter::Utf8);
   err.setEncoding(QStringConverter::Utf8);
   db::Database database;
-  database.setDatabaseName(path);
-  database.setLogin(schema::accountUser(), schema::accountPassword());
   try {
-    database.connect();
+    schema::connectAsAccount(database, path);
   } catch (const db::DbError& e) {
     err << QStringLiteral("Не удалось открыть базу данных %1: %2").arg(path, e.message()) << '\n';
     return 1;

@@ -148,3 +148,46 @@ TEST(CommandLine, GenerateTakesThePoolTheMonthsAndASeed) {
 }
 
 }  // namespace
+
+TEST(CommandLine, ReportTakesItsMenuItemTheKeysAndTheFileToWrite) {
+  using cmdline::Command;
+  const Command ok = cmdline::parse({"vedomir", "--report", "mmT2", "/d/w.fdb", "--out",
+                                     "/tmp/t2.txt", "--car", "7", "--to", "31.12.2026", "--from",
+                                     "01.12.2026", "--date", "13.12.2026", "--obj", "3"});
+  ASSERT_EQ(ok.kind, Command::Report) << ok.problem.toStdString();
+  EXPECT_EQ(ok.report, "mmT2");
+  EXPECT_EQ(ok.path, "/d/w.fdb");
+  EXPECT_EQ(ok.out, "/tmp/t2.txt");
+  EXPECT_EQ(ok.from, QDate(2026, 12, 1));
+  EXPECT_EQ(ok.to, QDate(2026, 12, 31));
+  EXPECT_EQ(ok.date, QDate(2026, 12, 13));
+  EXPECT_EQ(ok.keys, (QHash<QString, int>{{"car", 7}, {"obj", 3}}));
+
+  struct Bad {
+    QStringList args;   // after "--report"
+    const char* named;  // a word the problem names
+  };
+  const QStringList base{"mmT1", "/d/w.fdb", "--out", "/tmp/r.pdf"};
+  const Bad bad[] = {
+      {{}, "--report"},
+      {{"mmT1"}, "--report"},
+      {{"mmT1", "--out", "/tmp/r.pdf"}, "--report"},
+      {{"mmT1", "/d/w.fdb"}, "--out"},
+      {base + QStringList{"--from", "01.12.2026"}, "--from"},
+      {base + QStringList{"--from", "02.12.2026", "--to", "01.12.2026"}, "02.12.2026"},
+      {base + QStringList{"--date", "32.12.2026"}, "32.12.2026"},
+      {base + QStringList{"--car", "x"}, "--car"},
+      {base + QStringList{"--car", "0"}, "--car"},
+      {base + QStringList{"--tire", "4"}, "--tire"},
+      {base + QStringList{"--car", "1", "--car", "2"}, "--car"},
+      {base + QStringList{"--kind"}, "--kind"},
+  };
+  for (const Bad& b : bad) {
+    const Command cmd = cmdline::parse(QStringList{"vedomir", "--report"} + b.args);
+    const std::string what = b.args.join(' ').toStdString();
+    EXPECT_EQ(cmd.kind, Command::Bad) << what;
+    EXPECT_TRUE(cmd.problem.contains(QString::fromUtf8(b.named)))
+        << what << ": " << cmd.problem.toStdString();
+  }
+  EXPECT_TRUE(cmdline::usage().contains("--report"));
+}

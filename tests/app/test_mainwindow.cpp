@@ -18,7 +18,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusTipEvent>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -266,17 +265,6 @@ TEST_F(MainWindowTest, UsageStatisticsListTheNamedRows) {
   // The most used first.
   for (int i = 1; i < rows.size(); ++i)
     EXPECT_GE(rows[i - 1].count.toInt(), rows[i].count.toInt()) << i;
-
-  UsageStatisticsPreview preview(rows);
-  QTableWidget* t = preview.table();
-  EXPECT_EQ(t->horizontalHeaderItem(0)->text(), "Наименование пункта меню");
-  EXPECT_EQ(t->horizontalHeaderItem(1)->text(), "Открыто раз");
-  ASSERT_EQ(t->rowCount(), rows.size());
-  for (int r = 0; r < t->rowCount(); ++r) {
-    EXPECT_EQ(t->item(r, 0)->text(), rows[r].name);
-    EXPECT_EQ(t->item(r, 1)->text(), rows[r].count);
-  }
-  EXPECT_EQ(t->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
 TEST(HelpWindow, ContentsLeadToEveryPage) {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/report/report.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+struct TBsp;
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+// The banded reports of the program by the name their menu items run them under. The menu and
+// the command line find a report here and nowhere else, so a report registered once is reachable
+// from both.
+namespace reports {
+
+// What a report is made for: the database read through `tr` (read-only, open as long as the
+// report lives), the parameters and constants of the run, and the variant of the menu item
+// (the mode of a window that serves several items).
+struct ReportJob {
+  db::Database& db;
+  db::Transaction& tr;
+  const TBsp& bsp;
+  int variant = 0;
+};
+
+// A report ready to run: its description and whatever its data and events need, kept alive
+// together. The description's data sources point into the object itself.
+class BandedReport {
+ public:
+  virtual ~BandedReport() = default;
+  const report::Report& report() const { return report_; }
+
+ protected:
+  report::Report report_;
+};
+
+using BandedMaker = std::function<std::unique_ptr<BandedReport>(const ReportJob&)>;
+
+// Registers the report made by `maker` under the target name of its menu items (the window's
+// class name, "TfmRepJour"). A second registration of a name replaces the first.
+void registerBanded(const QString& target, BandedMaker maker);
+// The maker of a target; an empty function when none is registered.
+BandedMaker bandedMaker(const QString& target);
+QStringList bandedTargets();
+
+}  // namespace reports

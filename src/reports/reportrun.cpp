@@ -1,0 +1,169 @@
+#include "reports/reportrun.h"
+
+#include "app/bsp.h"
+#include "app/commandline.h"
+#include "app/commands.h"
+#include "app/constants.h"
+#include "db/schema.h"
+#include "platform/database.h"
+#include "platform/dberror.h"
+#include "platform/messages.h"
+#include "platform/report/reporterror.h"
+#include "platform/report/reportpreview.h"
+#include "platform/report/runner.h"
+#include "platform/report/writers.h"
+#include "reports/catalogue.h"
+
+#include <QTextStream>
+
+#include <exception>
+
+namespace reports {
+
+namespace {
+
+const QString kFailed = QStringLiteral("Ошибка обработки данных.");
+
+QString causeOf(const std::exception& e) {
+  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return d->message();
+  if (const auto* r = dynamic_cast<const report::ReportError*>(&e)) return r->message();
+  return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+bool previewReport(const QString& target, db::Database& db, const TBsp& bsp, int variant,
+                   QWidget* parent) {
+  const BandedMaker maker = bandedMaker(target);
+  if (!maker) return false;
+  try {
+    // Read-only and read-committed: the preview may stay open for hours without holding back
+    // anybody's work.
+    db::Transaction tr(db, db::Transaction::Access::ReadOnly);
+    const std::unique_ptr<BandedReport> made = maker({db, tr, bsp, variant});
+    report::ReportPreview preview(made->report(), parent);
+    preview.exec();
+    return !preview.failed();
+  } catch (const std::exception& e) {
+    msg::error(kFailed + QLatin1Char('\n') + causeOf(e));
+    return false;
+  }
+}
+
+namespace {
+
+// The options of the keys, the key of the parameters window each stands for, and where it goes.
+struct KeyOption {
+  const char* option;
+  commands::Key key;
+  int TBsp::*field;
+};
+constexpr KeyOption kKeyOptions[] = {
+    {"car", commands::kCar, &TBsp::Car},          {"driver", commands::kDriver, &TBsp::Driver},
+    {"subdiv", commands::kSubdiv, &TBsp::Subdiv}, {"kind", commands::kAvk, &TBsp::Avk},
+    {"client", commands::kClient, &TBsp::Client}, {"fuel", commands::kFuel, &TBsp::Fuel},
+    {"obj", commands::kObj, &TBsp::Obj},
+};
+
+bool offered(const QString& mask, int position) {
+  return position < mask.size() && mask[position] != QLatin1Char('0');
+}
+
+// The settings of the run from the options, as the parameters window would leave them; an empty
+// text, or what is wrong with the options.
+QString settingsFrom(const cmdline::Command& c, const commands::CommandDef& def, TBsp& bsp) {
+  const QString name = commands::plainCaption(def.caption).trimmed();
+  const QString& mask = def.mask;
+  const bool period = offered(mask, 1) || offered(mask, 2);
+  if (c.date.isValid() && !offered(mask, 0))
+    return QStringLiteral("Отчет \"%1\" не использует рабочую дату (--date).").arg(name);
+  if (c.from.isValid() && !period)
+    return QStringLiteral("Отчет \"%1\" не использует период (--from, --to).").arg(name);
+  if (period && !c.from.isValid())
+    return QStringLiteral("Для отчета \"%1\" нужен период: --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ.")
+        .arg(name);
+  bsp.WorkDate = c.date.isValid() ? c.date : QDate::currentDate();
+  bsp.Dt1 = c.from;
+  bsp.Dt2 = c.to;
+  for (const KeyOption& k : kKeyOptions) {
+    const QString option = QString::fromLatin1(k.option);
+    if (!c.keys.contains(option)) continue;
+    if (!commands::maskOffers(mask, k.key))
+      return QStringLiteral("Отчет \"%1\" не использует параметр --%2.").arg(name, option);
+    bsp.*k.field = c.keys.value(option);
+  }
+  if (!commands::requiredKeysChosen(def, bsp)) {
+    QStringList needed;
+    for (const KeyOption& k : kKeyOptions)
+      if ((def.requiredAll | def.requiredAny) & k.key)
+        needed << QStringLiteral("--") + QString::fromLatin1(k.option);
+    return QStringLiteral("%1: для отчета \"%2\" нужно указать %3.")
+        .arg(commands::kNotChosen, name,
+             needed.join(def.requiredAny ? QStringLiteral(" или ") : QStringLiteral(" и ")));
+  }
+  return {};
+}
+
+}  // namespace
+
+int reportCommand(const cmdline::Command& c) {
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  out.setEncoding(QStringConverter::Utf8);
+  err.setEncoding(QStringConverter::Utf8);
+
+  const commands::CommandDef* def = commands::findCommand(c.report);
+  const BandedMaker maker = def ? bandedMaker(def->target) : BandedMaker();
+  if (!maker) {
+    QStringList names;
+    for (const commands::CommandDef& d : commands::commandTable())
+      if (!d.target.isEmpty() && bandedMaker(d.target)) names << d.name;
+    err << QStringLiteral(
+               "Нет отчета с именем пункта меню \"%1\". Из командной строки "
+               "формируются: %2.")
+               .arg(c.report, names.join(QStringLiteral(", ")))
+        << '\n';
+    return cmdline::kBadOption;
+  }
+  if (!report::writers().forPath(c.out)) {
+    QStringList suffixes;
+    for (const report::Writer* w : report::writers().all()) suffixes << w->suffix();
+    err << QStringLiteral("Файл %1: такой формат не поддерживается, нужен один из: %2.")
+               .arg(c.out, suffixes.join(QStringLiteral(", ")))
+        << '\n';
+    return cmdline::kBadOption;
+  }
+  TBsp bsp;
+  const QString problem = settingsFrom(c, *def, bsp);
+  if (!problem.isEmpty()) {
+    err << problem << '\n';
+    return cmdline::kBadOption;
+  }
+
+  db::Database database;
+  try {
+    schema::connectAsAccount(database, c.path);
+  } catch (const db::DbError& e) {
+    err << QStringLiteral("Не удалось открыть базу данных %1: %2").arg(c.path, e.message()) << '\n';
+    return 1;
+  }
+  int pages = 0;
+  try {
+    db::Transaction tr(database, db::Transaction::Access::ReadOnly);
+    loadConstants(readConstantRows(database, tr), bsp);
+    const std::unique_ptr<BandedReport> made = maker({database, tr, bsp, def->variant});
+    const report::PageModel model = report::run(made->report());
+    report::save(model, c.out);
+    pages = model.pageCount();
+  } catch (const std::exception& e) {
+    err << kFailed << ' ' << causeOf(e) << '\n';
+    return 1;
+  }
+  out << QStringLiteral("Отчет \"%1\" записан в файл %2, листов: %3.")
+             .arg(commands::plainCaption(def->caption).trimmed(), c.out)
+             .arg(pages)
+      << '\n';
+  return 0;
+}
+
+}  // namespace reports

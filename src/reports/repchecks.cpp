@@ -63,8 +63,8 @@ class CheckReport : public BandedReport {
   report::MemorySource data_;
 };
 
-chainchecks::Data readFor(const ReportJob& job, bool withPrevious) {
-  return chainchecks::read(job.db, job.tr, {job.bsp.Dt1, job.bsp.Dt2, job.bsp.Car}, withPrevious);
+chainchecks::Data readFor(const ReportJob& job, chainchecks::Needs needs) {
+  return chainchecks::read(job.db, job.tr, {job.bsp.Dt1, job.bsp.Dt2, job.bsp.Car}, needs);
 }
 
 report::Column number(const QString& caption, const QString& field) {
@@ -73,7 +73,7 @@ report::Column number(const QString& caption, const QString& field) {
 
 // A figure of the header and the same figure of the lines, the second marked when they differ.
 std::unique_ptr<BandedReport> headerAgainstLines(const ReportJob& job) {
-  const chainchecks::Data data = readFor(job, false);
+  const chainchecks::Data data = readFor(job, {true, false});
   std::vector<std::pair<Waybill, QVariantList>> rows;
   for (const chainchecks::HeaderLinesRow& r :
        chainchecks::headerAgainstLines(data.waybills, data.sums)) {
@@ -100,7 +100,7 @@ std::unique_ptr<BandedReport> headerAgainstLines(const ReportJob& job) {
 }
 
 std::unique_ptr<BandedReport> headerChain(const ReportJob& job) {
-  const chainchecks::Data data = readFor(job, true);
+  const chainchecks::Data data = readFor(job, {false, true});
   std::vector<std::pair<Waybill, QVariantList>> rows;
   for (const chainchecks::HeaderChainRow& r :
        chainchecks::headerChain(data.waybills, data.previousOfFirst))
@@ -117,7 +117,7 @@ std::unique_ptr<BandedReport> headerChain(const ReportJob& job) {
 }
 
 std::unique_ptr<BandedReport> linesChain(const ReportJob& job) {
-  const chainchecks::Data data = readFor(job, true);
+  const chainchecks::Data data = readFor(job, {});
   std::vector<std::pair<Waybill, QVariantList>> rows;
   for (const chainchecks::LinesChainRow& r :
        chainchecks::linesChain(data.waybills, data.sums, data.previousOfFirst))

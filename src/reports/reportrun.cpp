@@ -134,6 +134,7 @@ int reportCommand(const cmdline::Command& c) {
     return cmdline::kBadOption;
   }
   TBsp bsp;
+  // Checked before the database is opened; applied again over the constants read from it.
   const QString problem = settingsFrom(c, *def, bsp);
   if (!problem.isEmpty()) {
     err << problem << '\n';
@@ -151,6 +152,7 @@ int reportCommand(const cmdline::Command& c) {
   try {
     db::Transaction tr(database, db::Transaction::Access::ReadOnly);
     loadConstants(readConstantRows(database, tr), bsp);
+    settingsFrom(c, *def, bsp);
     const std::unique_ptr<BandedReport> made = maker({database, tr, bsp, def->variant});
     const report::PageModel model = report::run(made->report());
     report::save(model, c.out);

@@ -2,7 +2,6 @@
 
 #include "platform/database.h"
 #include "platform/query.h"
-#include "waybills/prevwaybill.h"
 
 namespace chainchecks {
 
@@ -133,34 +132,38 @@ QHash<int, LineSums> readSums(db::Database& db, db::Transaction& tr, const Perio
 
 }  // namespace
 
-Data read(db::Database& db, db::Transaction& tr, const Period& period, bool withPrevious) {
+Data read(db::Database& db, db::Transaction& tr, const Period& period, Needs needs) {
   Data data;
   data.waybills = readWaybills(db, tr, period);
-  data.sums = readSums(db, tr, period);
-  if (!withPrevious) return data;
+  if (needs.sums) data.sums = readSums(db, tr, period);
+  if (!needs.previous) return data;
 
+  // Every waybill departing in the period is in the list, so the one before a vehicle's first is
+  // its last in the chain before the period: on its last day with a waybill, the latest.
   db::Query q(db, &tr);
-  q.setSql(
-      QStringLiteral("select PL.SNUMBER,PL.OSTOUT,(select sum(cast(G.LIT as numeric(18,4)))"
-                     " from AVGSM G where G.ROADLIST=PL.ROADLIST and G.TYP=2) as ENDLINES"
-                     " from AVROADLIST PL where PL.ROADLIST=:RL"));
+  q.setSql(QStringLiteral(
+      "select first 1 PL.ROADLIST,PL.SNUMBER,PL.OSTOUT,(select sum(cast(G.LIT as numeric(18,4)))"
+      " from AVGSM G where G.ROADLIST=PL.ROADLIST and G.TYP=2) as ENDLINES"
+      " from AVROADLIST PL where PL.CAR=:CAR and PL.DATEIN=(select max(R2.DATEIN) from"
+      " AVROADLIST R2 where R2.CAR=:CAR and R2.DATEIN<:DT1)"
+      " order by coalesce(PL.HIN,0) desc,coalesce(PL.MINUTIN,0) desc,PL.ROADLIST desc"));
   q.prepare();
   int car = 0;
   for (const Waybill& w : data.waybills) {
     if (w.car == car) continue;
     car = w.car;
-    const headerrules::PrevWaybill found = headerrules::FindPrevWaybill(
-        db, tr, {w.car, w.roadlist, w.datein, w.hin, w.minutin}, w.fuel);
-    if (found.roadlist == 0) continue;
-    q.param(QStringLiteral("RL")).setInt(found.roadlist);
+    q.param(QStringLiteral("CAR")).setInt(car);
+    q.param(QStringLiteral("DT1")).setDate(period.from);
     q.open();
-    Previous p;
-    p.roadlist = found.roadlist;
-    p.number = q[QStringLiteral("SNUMBER")].asString();
-    p.ostout = q[QStringLiteral("OSTOUT")].asDecimal();
-    p.endLines = q[QStringLiteral("ENDLINES")].asDecimal();
+    if (!q.isEmpty()) {
+      Previous p;
+      p.roadlist = int(q[QStringLiteral("ROADLIST")].asInt());
+      p.number = q[QStringLiteral("SNUMBER")].asString();
+      p.ostout = q[QStringLiteral("OSTOUT")].asDecimal();
+      p.endLines = q[QStringLiteral("ENDLINES")].asDecimal();
+      data.previousOfFirst.insert(car, p);
+    }
     q.close();
-    data.previousOfFirst.insert(car, p);
   }
   return data;
 }

@@ -93,8 +93,13 @@ struct Data {
   QHash<int, LineSums> sums;             // per waybill of the period
   QHash<int, Previous> previousOfFirst;  // per vehicle
 };
-// Reads through `tr`. `withPrevious` reads each vehicle's previous waybill outside the period
-// (not needed by the first check). Throws db::DbError.
-Data read(db::Database& db, db::Transaction& tr, const Period& period, bool withPrevious);
+// What a check needs read besides the waybills: the sums of their lines, the previous waybill
+// of each vehicle's first one (outside the period).
+struct Needs {
+  bool sums = true;
+  bool previous = true;
+};
+// Reads through `tr`. Throws db::DbError.
+Data read(db::Database& db, db::Transaction& tr, const Period& period, Needs needs = {});
 
 }  // namespace chainchecks

@@ -232,7 +232,11 @@ TEST_F(BandedReports, TheCommandLineWritesTheMenusReportOrSaysWhatIsWrong) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(reports::reportCommand(command(c.args)), c.code) << c.args.join(' ').toStdString();
-  EXPECT_TRUE(QFile::exists(dir.filePath("j.html")));
+  QFile journal(dir.filePath("j.html"));
+  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(journal.readAll());
+  EXPECT_TRUE(html.contains("А111АА")) << "the vehicle asked for, not the constants' default";
+  EXPECT_TRUE(html.contains("Стройтрест"));
   EXPECT_FALSE(QFile::exists(dir.filePath("t2.doc")));
 }
 

@@ -134,7 +134,7 @@ class ChainChecksData : public ::testing::Test {
 
   chainchecks::Data read(const QDate& from, const QDate& to, int car = 0) {
     db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
-    return chainchecks::read(base_.db(), tr, {from, to, car}, true);
+    return chainchecks::read(base_.db(), tr, {from, to, car});
   }
 
   testsupport::TestDatabase base_;

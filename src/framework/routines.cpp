@@ -288,32 +288,50 @@ bool openInSpreadsheet(const QDir& dir, const QString& name) {
 }
 }  // namespace
 
-QString NewReportWorkbook(const QString& templateName, const QString& templatesDir,
-                          const QString& workDir) {
-  const QString templatePath = QDir(templatesDir).filePath(templateName);
-  if (!QFileInfo(templatePath).isFile())
-    fail(QStringLiteral("Не найден шаблон отчета %1.").arg(QDir::toNativeSeparators(templatePath)));
-  if (!QDir().mkpath(workDir))
-    fail(QStringLiteral("Не удается создать папку для отчетов %1.")
-             .arg(QDir::toNativeSeparators(workDir)));
-  const QDir dir(workDir);
-  const QString suffix = QFileInfo(templateName).suffix();
-  const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+namespace {
 
+// The first of "rep00" ... "rep99" with the extension that is free in the folder, the old file
+// under it deleted; throws when all are held.
+QString freeReportName(const QDir& dir, const QString& extension) {
   for (int n = 0; n <= 99; ++n) {
     const QString name = QStringLiteral("rep%1").arg(n, 2, 10, QLatin1Char('0')) + extension;
     const QString path = dir.absoluteFilePath(name);
     if (openInSpreadsheet(dir, name)) continue;
     const QFileInfo info(path);
     if ((info.exists() || info.isSymLink()) && !QFile::remove(path)) continue;
-    QFile source(templatePath);
-    if (!source.copy(path))
-      fail(QStringLiteral("Не удается скопировать шаблон отчета %1 в %2: %3")
-               .arg(QDir::toNativeSeparators(templatePath), QDir::toNativeSeparators(path),
-                    source.errorString()));
     return path;
   }
   fail(QStringLiteral("В папке %1 нет свободного имени для отчета: файлы с rep00%2 по rep99%2 "
                       "заняты. Закройте открытые отчеты и повторите.")
            .arg(QDir::toNativeSeparators(dir.absolutePath()), extension));
+}
+
+QDir reportFolder(const QString& workDir) {
+  if (!QDir().mkpath(workDir))
+    fail(QStringLiteral("Не удается создать папку для отчетов %1.")
+             .arg(QDir::toNativeSeparators(workDir)));
+  return QDir(workDir);
+}
+
+}  // namespace
+
+QString NewReportWorkbook(const QString& templateName, const QString& templatesDir,
+                          const QString& workDir) {
+  const QString templatePath = QDir(templatesDir).filePath(templateName);
+  if (!QFileInfo(templatePath).isFile())
+    fail(QStringLiteral("Не найден шаблон отчета %1.").arg(QDir::toNativeSeparators(templatePath)));
+  const QDir dir = reportFolder(workDir);
+  const QString suffix = QFileInfo(templateName).suffix();
+  const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+  const QString path = freeReportName(dir, extension);
+  QFile source(templatePath);
+  if (!source.copy(path))
+    fail(QStringLiteral("Не удается скопировать шаблон отчета %1 в %2: %3")
+             .arg(QDir::toNativeSeparators(templatePath), QDir::toNativeSeparators(path),
+                  source.errorString()));
+  return path;
+}
+
+QString NewReportFile(const QString& extension, const QString& workDir) {
+  return freeReportName(reportFolder(workDir), extension);
 }

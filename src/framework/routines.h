@@ -92,3 +92,6 @@ int LeadingNumber(const QString& line);
 // Russian message (UTF-8 in what()) that the calling window shows.
 QString NewReportWorkbook(const QString& templateName, const QString& templatesDir,
                           const QString& workDir);
+// The same name for a report written without a template (extension with its dot, ".xlsx"):
+// the old file under it is deleted, nothing is copied; the caller writes the file.
+QString NewReportFile(const QString& extension, const QString& workDir);

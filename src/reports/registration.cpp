@@ -4,11 +4,16 @@
 #include "app/datamodule.h"
 #include "reports/catalogue.h"
 #include "reports/reportrun.h"
+#include "reports/reportxlsx.h"
+#include "reports/workbookjob.h"
 
 void registerReports() {
   reports::registerChecks();
   reports::registerVehicleJournal();
   reports::registerUsageStatistics();
+  reports::registerWorkbookDocuments();
+  // The preview and the command line save a report as a workbook too.
+  report::writers().add(std::make_unique<reports::XlsxReportWriter>());
   // Every banded report opens from its menu items in the preview.
   for (const QString& target : reports::bandedTargets())
     commands::CommandRegistry::registerTarget(target, [target](const commands::CommandContext& c) {

@@ -53,7 +53,7 @@ class VehicleJournal : public BandedReport {
     table.columns = {
         report::Column(QStringLiteral("Дата выезда"), 20, QStringLiteral("DATEIN"), HAlign::Center),
         report::Column(QStringLiteral("N п/л"), 18, QStringLiteral("SNUMBER"), HAlign::Center),
-        report::Column(QStringLiteral("Водитель"), 46, QStringLiteral("FULLINIT")).wrapped(),
+        report::Column(QStringLiteral("Водитель"), 43, QStringLiteral("FULLINIT")).wrapped(),
         report::Column(QStringLiteral("Клиент"), 50, {}).named(QStringLiteral("CLIENT")).wrapped(),
         report::Column(QStringLiteral("Время выезда"), 16, {}, HAlign::Center)
             .named(QStringLiteral("TIMEIN")),
@@ -61,7 +61,7 @@ class VehicleJournal : public BandedReport {
                        HAlign::Center),
         report::Column(QStringLiteral("Время возвр."), 16, {}, HAlign::Center)
             .named(QStringLiteral("TIMEOUT")),
-        report::Column(QStringLiteral("Отработано часов"), 18, {}, HAlign::Right)
+        report::Column(QStringLiteral("Отработано часов"), 21, {}, HAlign::Right)
             .named(QStringLiteral("WORKED")),
         report::Column(QStringLiteral("Пробег, км"), 17, QStringLiteral("KM"), HAlign::Right),
         report::Column(QStringLiteral("Расход по норме, л"), 20, {}, HAlign::Right)

@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/constants.h"
 #include "db/schema.h"
+#include "framework/waitsink.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
@@ -13,6 +14,8 @@
 #include "platform/report/runner.h"
 #include "platform/report/writers.h"
 #include "reports/catalogue.h"
+#include "reports/workbookjob.h"
+#include "reports/workbookrun.h"
 
 #include <QTextStream>
 
@@ -20,17 +23,12 @@
 
 namespace reports {
 
-namespace {
-
-const QString kFailed = QStringLiteral("Ошибка обработки данных.");
-
-QString causeOf(const std::exception& e) {
-  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return d->message();
-  if (const auto* r = dynamic_cast<const report::ReportError*>(&e)) return r->message();
-  return QString::fromUtf8(e.what());
+QString failureText(const std::exception& e) {
+  QString cause = QString::fromUtf8(e.what());
+  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) cause = d->message();
+  if (const auto* r = dynamic_cast<const report::ReportError*>(&e)) cause = r->message();
+  return QStringLiteral("Ошибка обработки данных.\n") + cause;
 }
-
-}  // namespace
 
 bool previewReport(const QString& target, db::Database& db, const TBsp& bsp, int variant,
                    QWidget* parent) {
@@ -45,7 +43,7 @@ bool previewReport(const QString& target, db::Database& db, const TBsp& bsp, int
     preview.exec();
     return !preview.failed();
   } catch (const std::exception& e) {
-    msg::error(kFailed + QLatin1Char('\n') + causeOf(e));
+    msg::error(failureText(e));
     return false;
   }
 }
@@ -114,10 +112,12 @@ int reportCommand(const cmdline::Command& c) {
 
   const commands::CommandDef* def = commands::findCommand(c.report);
   const BandedMaker maker = def ? bandedMaker(def->target) : BandedMaker();
-  if (!maker) {
+  const WorkbookDocument* document = def ? workbookDocument(def->target) : nullptr;
+  if (!maker && !document) {
     QStringList names;
     for (const commands::CommandDef& d : commands::commandTable())
-      if (!d.target.isEmpty() && bandedMaker(d.target)) names << d.name;
+      if (!d.target.isEmpty() && (bandedMaker(d.target) || workbookDocument(d.target)))
+        names << d.name;
     err << QStringLiteral(
                "Нет отчета с именем пункта меню \"%1\". Из командной строки "
                "формируются: %2.")
@@ -125,9 +125,16 @@ int reportCommand(const cmdline::Command& c) {
         << '\n';
     return cmdline::kBadOption;
   }
-  if (!report::writers().forPath(c.out)) {
-    QStringList suffixes;
-    for (const report::Writer* w : report::writers().all()) suffixes << w->suffix();
+  // A banded report is written in any format the writers know; a workbook document is a
+  // workbook.
+  const bool known = document ? c.out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+                              : report::writers().forPath(c.out) != nullptr;
+  if (!known) {
+    QStringList suffixes{QStringLiteral(".xlsx")};
+    if (!document) {
+      suffixes.clear();
+      for (const report::Writer* w : report::writers().all()) suffixes << w->suffix();
+    }
     err << QStringLiteral("Файл %1: такой формат не поддерживается, нужен один из: %2.")
                .arg(c.out, suffixes.join(QStringLiteral(", ")))
         << '\n';
@@ -153,18 +160,28 @@ int reportCommand(const cmdline::Command& c) {
     db::Transaction tr(database, db::Transaction::Access::ReadOnly);
     loadConstants(readConstantRows(database, tr), bsp);
     settingsFrom(c, *def, bsp);
-    const std::unique_ptr<BandedReport> made = maker({database, tr, bsp, def->variant});
-    const report::PageModel model = report::run(made->report());
-    report::save(model, c.out);
-    pages = model.pageCount();
+    if (document) {
+      tr.commit();
+      ConsoleWait wait;
+      document->make({database, bsp, reportTemplatesFolder(), c.out, wait, 0});
+    } else {
+      const std::unique_ptr<BandedReport> made = maker({database, tr, bsp, def->variant});
+      const report::PageModel model = report::run(made->report());
+      report::save(model, c.out);
+      pages = model.pageCount();
+    }
   } catch (const std::exception& e) {
-    err << kFailed << ' ' << causeOf(e) << '\n';
+    err << QString(failureText(e)).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
     return 1;
   }
-  out << QStringLiteral("Отчет \"%1\" записан в файл %2, листов: %3.")
-             .arg(commands::plainCaption(def->caption).trimmed(), c.out)
-             .arg(pages)
-      << '\n';
+  const QString caption = commands::plainCaption(def->caption).trimmed();
+  if (document)
+    out << QStringLiteral("Документ \"%1\" записан в файл %2.").arg(caption, c.out) << '\n';
+  else
+    out << QStringLiteral("Отчет \"%1\" записан в файл %2, листов: %3.")
+               .arg(caption, c.out)
+               .arg(pages)
+        << '\n';
   return 0;
 }
 

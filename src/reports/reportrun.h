@@ -13,7 +13,13 @@ namespace cmdline {
 struct Command;
 }
 
+#include <exception>
+
 namespace reports {
+
+// What a report or document that failed tells the person: "Ошибка обработки данных." and, on the
+// next line, the cause as the database, the engine or the workbook layer gave it.
+QString failureText(const std::exception& e);
 
 // Makes the report of a target for the settings of the run, in a read-only transaction of its
 // own, and shows it in the preview until the person closes it. A failure is told as

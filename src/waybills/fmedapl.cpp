@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/query.h"
 #include "waybills/objectlines.h"
+#include "waybills/printplan.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -117,8 +118,16 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
     notYet(QStringLiteral("Печать путевого листа"));
   });
   connect(prnPrilAction_, &QAction::triggered, this, [this, notYet] {
+    // As the print: a pending change is saved first; a refused save prints nothing, and so
+    // does a waybill that has never been saved.
+    if (postAction()->isEnabled() && !Save()) return;
     if (controller().record().isNew()) return;
-    notYet(QStringLiteral("Печать приложения к путевым листам"));
+    const waybillprint::Printer& printer = waybillprint::printer();
+    if (!printer.appendix) {
+      notYet(QStringLiteral("Печать приложения к путевым листам"));
+      return;
+    }
+    printer.appendix(ctx_, controller().record().value(QStringLiteral("ROADLIST")).toInt(), this);
   });
   connect(ostinAction_, &QAction::triggered, this, [this] { remaindersAgain(); });
   connect(ostoutAction_, &QAction::triggered, this, [this] { balanceEnd(); });

@@ -271,7 +271,7 @@ void TfmLsApl::aPrnPrilPLExecute() {
     return;
   }
   try {
-    printer.appendix(key.toInt(), this);
+    printer.appendix(ctx_, key.toInt(), this);
   } catch (const db::DbError& e) {
     msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   } catch (const std::exception& e) {

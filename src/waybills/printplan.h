@@ -8,6 +8,7 @@
 #include <optional>
 
 class QWidget;
+struct FrameworkContext;
 
 namespace db {
 class Database;
@@ -87,8 +88,8 @@ Plan twoPerPagePlan(const QList<int>& keys);
 struct Printer {
   // Runs a plan with or without preview.
   std::function<void(const Plan& plan, bool preview, QWidget* parent)> run;
-  // The appendix of one waybill.
-  std::function<void(int key, QWidget* parent)> appendix;
+  // The appendix of one waybill, read through the window's connection.
+  std::function<void(FrameworkContext& ctx, int key, QWidget* parent)> appendix;
 };
 void setPrinter(Printer printer);
 const Printer& printer();

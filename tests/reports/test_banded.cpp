@@ -4,10 +4,11 @@
 #include "platform/query.h"
 #include "platform/report/pagemodel.h"
 #include "platform/report/runner.h"
+#include "platform/workbook/workbook.h"
 #include "reports/catalogue.h"
 #include "reports/registration.h"
 #include "reports/reportrun.h"
-#include "support/testdatabase.h"
+#include "support/fuelchainfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,7 +30,7 @@ const QDate kMay31(2024, 5, 31);
 //   12 02.05 08:30  40,5 -> 30                      start 40, end 30
 //   13 03.05 09:00  30 -> 30                        start 31, end 30
 // and of vehicle 2: 20 04.05 00:00 -> 17:40, worked 7 h 40 min, nothing before it.
-class BandedReports : public ::testing::Test {
+class BandedReports : public testsupport::FuelChainFixture {
  protected:
   static void SetUpTestSuite() { registerReports(); }
 
@@ -71,37 +72,6 @@ class BandedReports : public ::testing::Test {
     bsp_.AvtChief = QStringLiteral("Сидоров С.С.");
   }
 
-  void run(const QString& sql) {
-    db::Query q(base_.db());
-    q.setSql(sql);
-    q.exec();
-    base_.tr().commit();
-  }
-  void run(const char* sql) { run(QString::fromUtf8(sql)); }
-
-  void waybill(int key, int car, const char* date, int hour, int minute, const char* ostin,
-               const char* ostout) {
-    run(QStringLiteral("insert into AVROADLIST (ROADLIST, CAR, DRIVER, FUEL, SNUMBER, DATEIN, "
-                       "DATEOUT, ACCDATE, HIN, MINUTIN, HOUT, MOUT, OSTIN, LIT, OSTOUT, FACT, "
-                       "KMIN) values (%1, %2, 1, 1, 'N%1', DATE '%3', DATE '%3', DATE '%3', %4, "
-                       "%5, 0, 0, %6, 0, %7, 0, %1)")
-            .arg(key)
-            .arg(car)
-            .arg(QLatin1String(date))
-            .arg(hour)
-            .arg(minute)
-            .arg(QLatin1String(ostin), QLatin1String(ostout)));
-  }
-  void line(int roadlist, int fuel, int typ, const char* lit) {
-    run(QStringLiteral("insert into AVGSM (GSM, ROADLIST, SUBDIV, CAR, DRIVER, FUEL, LIT, TYP, "
-                       "TYPG, NORMLIT) values (%1, %2, 0, 1, 1, %3, %4, %5, 0, 0)")
-            .arg(++lastLine_)
-            .arg(roadlist)
-            .arg(fuel)
-            .arg(QLatin1String(lit))
-            .arg(typ));
-  }
-
   // The report of a target laid out for the settings of the test.
   report::PageModel laidOut(const QString& target) {
     db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
@@ -122,9 +92,7 @@ class BandedReports : public ::testing::Test {
     return out;
   }
 
-  testsupport::TestDatabase base_;
   TBsp bsp_;
-  int lastLine_ = 0;
 };
 
 TEST_F(BandedReports, TheChecksListTheBrokenWaybillsOnly) {
@@ -229,6 +197,10 @@ TEST_F(BandedReports, TheCommandLineWritesTheMenusReportOrSaysWhatIsWrong) {
       {QStringList{"mmT2", nowhere, "--out", out} + period, 1},
       {QStringList{"mmRjour", base_.path(), "--out", dir.filePath("j.html"), "--car", "1"} + period,
        0},
+      // A banded report as a workbook; a workbook document in no other format.
+      {QStringList{"mmT1", base_.path(), "--out", dir.filePath("t1.xlsx")} + period, 0},
+      {QStringList{"mmExcelPl", base_.path(), "--out", dir.filePath("pl.xlsx")} + period, 0},
+      {QStringList{"mmExcelPl", base_.path(), "--out", dir.filePath("pl.pdf")} + period, 2},
   };
   for (const Case& c : cases)
     EXPECT_EQ(reports::reportCommand(command(c.args)), c.code) << c.args.join(' ').toStdString();
@@ -238,6 +210,19 @@ TEST_F(BandedReports, TheCommandLineWritesTheMenusReportOrSaysWhatIsWrong) {
   EXPECT_TRUE(html.contains("А111АА")) << "the vehicle asked for, not the constants' default";
   EXPECT_TRUE(html.contains("Стройтрест"));
   EXPECT_FALSE(QFile::exists(dir.filePath("t2.doc")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("pl.pdf")));
+
+  // The workbook of a banded report: the captions, then the rows with dates and numbers typed.
+  const xlsx::Workbook book = xlsx::Workbook::open(dir.filePath("t1.xlsx"));
+  const xlsx::Sheet& sheet = book.sheet(1);
+  EXPECT_EQ(sheet.value(1, 1).toString(), "Гос. номер, марка автомобиля");
+  EXPECT_EQ(sheet.value(2, 2).toString(), "N11");
+  EXPECT_EQ(sheet.value(2, 3).toDate(), QDate(2024, 5, 2));
+  EXPECT_EQ(sheet.value(2, 4).typeId(), QMetaType::Double);
+  EXPECT_EQ(sheet.value(2, 4).toDouble(), 12.0);
+  EXPECT_EQ(sheet.value(2, 9).toString(), "0 *");
+  EXPECT_EQ(sheet.lastRow(), 4);
+  EXPECT_TRUE(QFile::exists(dir.filePath("pl.xlsx")));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "platform/database.h"
 #include "platform/query.h"
-#include "support/testdatabase.h"
+#include "support/fuelchainfixture.h"
 #include "waybills/chainchecks.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST(ChainChecks, TheChainsCompareEachWaybillWithTheOneBefore) {
   EXPECT_EQ(lines[0].previous.number, QStringLiteral("12"));
 }
 
-class ChainChecksData : public ::testing::Test {
+class ChainChecksData : public testsupport::FuelChainFixture {
  protected:
   ChainChecksData() {
     for (const char* s : {
@@ -103,42 +103,10 @@ class ChainChecksData : public ::testing::Test {
       run(QString::fromUtf8(s));
   }
 
-  void run(const QString& sql) {
-    db::Query q(base_.db());
-    q.setSql(sql);
-    q.exec();
-    base_.tr().commit();
-  }
-
-  void waybill(int key, int car, const char* date, int hour, int minute, const char* ostin,
-               const char* ostout) {
-    run(QStringLiteral("insert into AVROADLIST (ROADLIST, CAR, DRIVER, FUEL, SNUMBER, DATEIN, "
-                       "DATEOUT, ACCDATE, HIN, MINUTIN, OSTIN, LIT, OSTOUT, FACT) values (%1, %2, "
-                       "0, 1, 'N%1', DATE '%3', DATE '%3', DATE '%3', %4, %5, %6, 0, %7, 0)")
-            .arg(key)
-            .arg(car)
-            .arg(QLatin1String(date))
-            .arg(hour)
-            .arg(minute)
-            .arg(QLatin1String(ostin), QLatin1String(ostout)));
-  }
-  void line(int roadlist, int fuel, int typ, const char* lit) {
-    run(QStringLiteral("insert into AVGSM (GSM, ROADLIST, SUBDIV, CAR, DRIVER, FUEL, LIT, TYP, "
-                       "TYPG, NORMLIT) values (%1, %2, 0, 1, 0, %3, %4, %5, 0, 0)")
-            .arg(++lastLine_)
-            .arg(roadlist)
-            .arg(fuel)
-            .arg(QLatin1String(lit))
-            .arg(typ));
-  }
-
   chainchecks::Data read(const QDate& from, const QDate& to, int car = 0) {
     db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
     return chainchecks::read(base_.db(), tr, {from, to, car});
   }
-
-  testsupport::TestDatabase base_;
-  int lastLine_ = 0;
 };
 
 TEST_F(ChainChecksData, ReadsThePeriodInTheEditorsChainOrder) {

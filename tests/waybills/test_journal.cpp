@@ -500,7 +500,7 @@ struct RecordingPrinter {
                                 plans << p;
                                 previews << preview;
                               },
-                              [this](int key, QWidget*) { appendices << key; }});
+                              [this](FrameworkContext&, int key, QWidget*) { appendices << key; }});
   }
   ~RecordingPrinter() { waybillprint::setPrinter({}); }
   QList<waybillprint::Plan> plans;

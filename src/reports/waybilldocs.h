@@ -1,0 +1,30 @@
+#pragma once
+
+#include "reports/workbookjob.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+struct FrameworkContext;
+
+namespace reports {
+
+// "Печать приложения к путевым листам": the template PrilToPL2.xlsx with the waybill's number
+// (I2), its departure day and month (M2), year (N2), the vehicle's mark (H3) and state number
+// (M3). The waybill is job.key; one that is not found leaves the boxes empty.
+inline const QString kAppendixTemplate = QStringLiteral("PrilToPL2.xlsx");
+inline const QString kAppendixTarget = QStringLiteral("PrintWaybillAppendix");
+void makeWaybillAppendix(const WorkbookJob& job);
+// The same for a waybill window: made, shown in the spreadsheet program, failures told.
+void PrintWaybillAppendix(FrameworkContext& ctx, int key, QWidget* parent);
+
+// "Выгрузка путевых листов": the waybills of the vehicles in service returning in the period
+// (bsp.Dt1 ... bsp.Dt2), one row each under a heading row, on a landscape page, built without a
+// template: numbers as numbers, dates as dates, every cell framed.
+inline const QString kWaybillExportTarget = QStringLiteral("XlsWaybills");
+void makeWaybillExport(const WorkbookJob& job);
+// The captions of its heading row, in their order.
+const QStringList& waybillExportCaptions();
+
+}  // namespace reports

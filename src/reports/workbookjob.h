@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct TBsp;
+class WaitSink;
+
+namespace db {
+class Database;
+}
+
+// The documents the program writes as workbooks (.xlsx), by the name the menu runs them under.
+// The menu, the waybill windows and the command line find a document here, so that each is
+// reachable from all of them and made by the same code.
+namespace reports {
+
+// What a workbook document is made for: the database (read in a read-only transaction of the
+// document's own), the parameters and constants of the run, the folder of the templates, the
+// file to write (a failure leaves no half-written file under its name), who watches the
+// progress, and, for the documents of one waybill, its key.
+struct WorkbookJob {
+  db::Database& db;
+  const TBsp& bsp;
+  QString templates;
+  QString out;
+  WaitSink& wait;
+  int key = 0;
+};
+
+// Writes the document; throws db::DbError, xlsx::Error or WaitCancelled (the person stopped it).
+using WorkbookMaker = std::function<void(const WorkbookJob& job)>;
+
+struct WorkbookDocument {
+  QString target;        // "XlsWaybills", or the routine's name for those the menu does not run
+  QString templateName;  // "PrilToPL2.xlsx"; empty for a document built without a template
+  WorkbookMaker make;
+};
+
+// A second registration of a target replaces the first.
+void registerWorkbook(const WorkbookDocument& document);
+// The document of a target, or nullptr.
+const WorkbookDocument* workbookDocument(const QString& target);
+QStringList workbookTargets();
+
+// The documents of this program, registered in the catalogue above; the menu's targets and the
+// waybill windows' printing of the appendix plugged in. Called once at start.
+void registerWorkbookDocuments();
+
+}  // namespace reports

@@ -1,0 +1,27 @@
+#include "app/commands.h"
+#include "app/datamodule.h"
+#include "reports/waybilldocs.h"
+#include "reports/workbookjob.h"
+#include "reports/workbookrun.h"
+#include "waybills/printplan.h"
+
+namespace reports {
+
+void registerWorkbookDocuments() {
+  registerWorkbook({kAppendixTarget, kAppendixTemplate, makeWaybillAppendix});
+  registerWorkbook({kWaybillExportTarget, {}, makeWaybillExport});
+
+  commands::CommandRegistry::registerTarget(
+      kWaybillExportTarget, [](const commands::CommandContext& c) {
+        return runWorkbookDocument(kWaybillExportTarget, c.dm.DB, c.bsp, 0, c.parent);
+      });
+  // The journal and the editor print the appendix through their hook; the print forms plug in
+  // the rest of it themselves.
+  waybillprint::Printer printer = waybillprint::printer();
+  printer.appendix = [](FrameworkContext& ctx, int key, QWidget* parent) {
+    PrintWaybillAppendix(ctx, key, parent);
+  };
+  waybillprint::setPrinter(printer);
+}
+
+}  // namespace reports

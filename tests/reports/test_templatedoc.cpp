@@ -1,0 +1,104 @@
+#include "platform/workbook/templatetext.h"
+#include "reports/templatedoc.h"
+#include "workbookfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::WorkbookDocumentsFixture;
+
+TEST(TemplateDocumentDates, MonthsAsTheDocumentsSpellThem) {
+  const struct {
+    QDate date;
+    const char* genitive;
+    const char* nominative;
+    const char* dayAndMonth;
+  } cases[] = {
+      {QDate(2024, 1, 1), "января", "Январь", "1 января"},
+      {QDate(2024, 5, 5), "мая", "Май", "5 мая"},
+      {QDate(2023, 8, 31), "августа", "Август", "31 августа"},
+      {QDate(2024, 12, 31), "декабря", "Декабрь", "31 декабря"},
+      {QDate(), "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(reports::monthGenitive(c.date), QString::fromUtf8(c.genitive));
+    EXPECT_EQ(reports::monthNominative(c.date), QString::fromUtf8(c.nominative));
+    EXPECT_EQ(reports::dayAndMonth(c.date), QString::fromUtf8(c.dayAndMonth));
+  }
+}
+
+// A template of the usual shape: a header cell, two pattern rows (a group heading and a line),
+// a spare row, a footer with a total and a signature.
+class TemplateDocumentTest : public WorkbookDocumentsFixture {
+ protected:
+  void SetUp() override {
+    WorkbookDocumentsFixture::SetUp();
+    ASSERT_TRUE(folder_.isValid());
+    xlsx::Workbook t =
+        xlsx::workbookFromText(QStringLiteral("text A4 \"Группа\" bold\n"
+                                              "formula C5 \"=B5*2\"\n"
+                                              "style A5:C5 border=all\n"
+                                              "text A7 \"Итого\"\n"
+                                              "formula B7 \"=SUM(B4:B6)\"\n"
+                                              "text A9 \"Подпись\"\n"));
+    t.saveAs(QDir(folder_.path()).filePath("Test.xlsx"));
+    sql(QStringLiteral("update SPCONST set CNST='ООО \"Автобаза\"' where IDCONST='DIVISION'"));
+    base_.tr().commit();
+  }
+  reports::WorkbookJob job(const QString& out) {
+    return {base_.db(), bsp_, folder_.path(), out, wait_, 0};
+  }
+  QTemporaryDir folder_;
+};
+
+TEST_F(TemplateDocumentTest, RecordsGoIntoCopiesOfThePatternRowsAboveTheFooter) {
+  const QString out = file("doc.xlsx");
+  const reports::WorkbookJob j = job(out);
+  reports::TemplateDocument doc(j, QStringLiteral("Test.xlsx"));
+  doc.sheet().setValue("A1", doc.division());
+  EXPECT_EQ(doc.constant(QStringLiteral("NOSUCH")), QString());
+  const QList<QPair<QString, QList<int>>> groups = {{"Первая", {1, 2}}, {"Вторая", {3}}};
+  doc.startRecords(3);
+  doc.startBody(6);
+  for (const auto& [name, values] : groups) {
+    doc.sheet().setValue(doc.addRow(4), 1, name);
+    for (int v : values) {
+      doc.sheet().setValue(doc.addRow(5), 2, v);
+      doc.recordDone();
+    }
+  }
+  doc.sheet().deleteRows(4, 5);
+  doc.save();
+
+  const xlsx::Workbook book = xlsx::Workbook::open(out);
+  const xlsx::Sheet& s = book.sheet(1);
+  EXPECT_EQ(s.value("A1"), QVariant(QStringLiteral("ООО \"Автобаза\"")));
+  const QVariantList column1 = {QStringLiteral("Первая"), {}, {}, QStringLiteral("Вторая"), {}};
+  const QVariantList column2 = {{}, 1.0, 2.0, {}, 3.0};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(s.value(4 + k, 1), column1[k]) << k;
+    EXPECT_EQ(s.value(4 + k, 2), column2[k]) << k;
+  }
+  EXPECT_EQ(s.formula("C5"), QStringLiteral("=B5*2"));
+  EXPECT_TRUE(s.style("A4").bold);
+  EXPECT_EQ(s.value("A10"), QVariant(QStringLiteral("Итого")));
+  EXPECT_EQ(s.formula("B10"), QStringLiteral("=SUM(B4:B9)"));
+  EXPECT_EQ(s.value("A12"), QVariant(QStringLiteral("Подпись")));
+  EXPECT_EQ(wait_.totals, QList<qint64>{3});
+  EXPECT_EQ(wait_.done, 3);
+}
+
+TEST_F(TemplateDocumentTest, AMissingTemplateOrAStopWritesNothing) {
+  EXPECT_THROW(reports::TemplateDocument(job(file("a.xlsx")), QStringLiteral("Missing.xlsx")),
+               xlsx::Error);
+  wait_.stopAfter = 1;
+  const reports::WorkbookJob j = job(file("b.xlsx"));
+  reports::TemplateDocument doc(j, QStringLiteral("Test.xlsx"));
+  doc.startRecords(5);
+  EXPECT_THROW(doc.recordDone(), WaitCancelled);
+  EXPECT_THROW(doc.save(), WaitCancelled);
+  EXPECT_FALSE(QFile::exists(file("b.xlsx")));
+}
+
+}  // namespace

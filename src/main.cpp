@@ -9,12 +9,27 @@
 #include "waybills/registration.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
+// A scheduled run has no desktop session: the window system's runtime folder is given one of
+// the user's own, so that nothing is said about it on the console.
+void ensureRuntimeFolder() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+  const QString dir = QDir::temp().filePath(QStringLiteral("vedomir-runtime-%1").arg(getuid()));
+  if (!QDir().mkpath(dir)) return;
+  QFile::setPermissions(dir,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+}
+
 void setNames() {
   QCoreApplication::setApplicationName(QStringLiteral("vedomir"));
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -58,6 +73,7 @@ int main(int argc, char** argv) {
     case cmdline::Command::Report: {
       // Reports are laid out with the fonts of the window system, but no window is shown.
       if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      ensureRuntimeFolder();
       QGuiApplication app(argc, argv);
       setNames();
       registerReports();

@@ -9,6 +9,7 @@
 
 #include "app/bsp.h"
 #include "app/constants.h"
+#include "benchpool.h"
 #include "db/schema.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
@@ -22,30 +23,12 @@
 #include <chrono>
 #include <cstdio>
 
-namespace {
-
-template <typename F>
-double seconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-QString generated(const QTemporaryDir& dir) {
-  const QString path = dir.filePath(QStringLiteral("pool.fdb"));
-  if (generateDatabaseCommand(path, 1000, 2, 1) != 0)
-    throw db::DbError(QStringLiteral("Базу создать не удалось."));
-  return path;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   db::ensureLockFolder();
   QTemporaryDir dir;
   try {
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : generated(dir);
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::generatedPool(dir, 2);
     db::Database database;
     database.setDatabaseName(path);
     database.setLogin(schema::accountUser(), schema::accountPassword());
@@ -66,7 +49,7 @@ int main(int argc, char** argv) {
     options.fuelChain = true;
 
     qint64 rows = 0;
-    const double plain = seconds([&] {
+    const double plain = bench::seconds([&] {
       db::Query q(database, &tr);
       q.setSql(QStringLiteral(
           "select r.*, g.GSM, g.FUEL as GFUEL, g.TYP, g.LIT as GLIT, g.NORMLIT, p.PART, p.KMIN "
@@ -82,7 +65,7 @@ int main(int argc, char** argv) {
       }
     });
     recalc::Result result;
-    const double work = seconds(
+    const double work = bench::seconds(
         [&] { result = recalc::compute(database, tr, options, recalc::Settings::fromBsp(bsp)); });
     std::printf("Месяц %s: %d путевых листов, %lld строк при чтении одним запросом\n",
                 qPrintable(options.from.toString(QStringLiteral("MM.yyyy"))), result.waybills,

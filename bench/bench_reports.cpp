@@ -9,6 +9,7 @@
 
 #include "app/bsp.h"
 #include "app/constants.h"
+#include "benchpool.h"
 #include "db/schema.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
@@ -24,24 +25,6 @@
 #include <chrono>
 #include <cstdio>
 
-namespace {
-
-template <typename F>
-double seconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-QString generated(const QTemporaryDir& dir) {
-  const QString path = dir.filePath(QStringLiteral("pool.fdb"));
-  if (generateDatabaseCommand(path, 1000, 12, 1) != 0)
-    throw db::DbError(QStringLiteral("Базу создать не удалось."));
-  return path;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
@@ -49,7 +32,7 @@ int main(int argc, char** argv) {
   registerReports();
   QTemporaryDir dir;
   try {
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : generated(dir);
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::generatedPool(dir, 12);
     db::Database database;
     schema::connectAsAccount(database, path);
     db::Transaction tr(database, db::Transaction::Access::ReadOnly);
@@ -67,7 +50,7 @@ int main(int argc, char** argv) {
     // The check as the menu makes it: read, compared, laid out in pages.
     int breaks = 0;
     int pages = 0;
-    const double check = seconds([&] {
+    const double check = bench::seconds([&] {
       const auto made = reports::bandedMaker(QStringLiteral("TfmRepTp"))({database, tr, bsp, 0});
       const report::PageModel model = report::run(made->report());
       breaks = int(model.detailRows().size());
@@ -75,7 +58,7 @@ int main(int argc, char** argv) {
     });
     // The same breaks found by the server in one statement.
     int found = 0;
-    const double window = seconds([&] {
+    const double window = bench::seconds([&] {
       db::Query q(database, &tr);
       q.setSql(QStringLiteral(
           "select x.ROADLIST, x.OSTIN, x.PREV from (select PL.ROADLIST, PL.DATEIN, PL.OSTIN,"
@@ -103,7 +86,7 @@ int main(int argc, char** argv) {
       bsp.Car = int(q.field(0).asInt());
     }
     int rows = 0;
-    const double firstPage = seconds([&] {
+    const double firstPage = bench::seconds([&] {
       const auto made = reports::bandedMaker(QStringLiteral("TfmRepJour"))({database, tr, bsp, 0});
       report::Runner runner(made->report());
       while (runner.completePages() < 1 && !runner.step(50)) {

@@ -12,6 +12,7 @@
 //   Without databases it generates a pool of 12 months and one of 36 in a temporary folder
 //   (some minutes); `vedomir --generate PATH --vehicles 1000 --months 36` makes one to keep.
 
+#include "benchpool.h"
 #include "db/schema.h"
 #include "framework/context.h"
 #include "framework/querymodel.h"
@@ -194,13 +195,6 @@ bool previous(db::Database& database) {
   return m < kPreviousTargetMs;
 }
 
-QString generated(const QTemporaryDir& dir, int months) {
-  const QString path = dir.filePath(QStringLiteral("pool%1.fdb").arg(months));
-  if (generateDatabaseCommand(path, 1000, months, 1) != 0)
-    throw db::DbError(QStringLiteral("Базу создать не удалось."));
-  return path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,7 +206,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) paths << QString::fromLocal8Bit(argv[i]);
   bool ok = true;
   try {
-    if (paths.isEmpty()) paths = {generated(dir, 12), generated(dir, 36)};
+    if (paths.isEmpty()) paths = {bench::generatedPool(dir, 12), bench::generatedPool(dir, 36)};
     for (const QString& path : paths) {
       db::Database database;
       database.setDatabaseName(path);

@@ -232,6 +232,9 @@ inline QString fromUtf8(std::string_view s) {
 }
 std::string quoteSheetName(const QString& name);
 
+// Where an element stands in the order a worksheet's elements must follow; -1 for one not in it.
+int worksheetElementRank(const char* name);
+
 // Reading and writing a worksheet (sheetio.cpp). Formulas are kept as text by the reader
 // and parsed once every sheet is known.
 struct PendingFormula {

@@ -17,46 +17,6 @@ namespace xlsx::detail {
 
 namespace {
 
-const char* const kWorksheetOrder[] = {"sheetPr",
-                                       "dimension",
-                                       "sheetViews",
-                                       "sheetFormatPr",
-                                       "cols",
-                                       "sheetData",
-                                       "sheetCalcPr",
-                                       "sheetProtection",
-                                       "protectedRanges",
-                                       "scenarios",
-                                       "autoFilter",
-                                       "sortState",
-                                       "dataConsolidate",
-                                       "customSheetViews",
-                                       "mergeCells",
-                                       "phoneticPr",
-                                       "conditionalFormatting",
-                                       "dataValidations",
-                                       "hyperlinks",
-                                       "printOptions",
-                                       "pageMargins",
-                                       "pageSetup",
-                                       "headerFooter",
-                                       "rowBreaks",
-                                       "colBreaks",
-                                       "customProperties",
-                                       "cellWatches",
-                                       "ignoredErrors",
-                                       "smartTags",
-                                       "drawing",
-                                       "legacyDrawing",
-                                       "legacyDrawingHF",
-                                       "drawingHF",
-                                       "picture",
-                                       "oleObjects",
-                                       "controls",
-                                       "webPublishItems",
-                                       "tableParts",
-                                       "extLst"};
-
 [[noreturn]] void damaged(const SheetData& sheet, const char* what) {
   throw Error(QStringLiteral("Файл книги поврежден: лист \"%1\" (%2).")
                   .arg(sheet.name, QString::fromLatin1(what)));
@@ -124,16 +84,59 @@ std::string itemText(pugi::xml_node si) {
 
 }  // namespace
 
+int worksheetElementRank(const char* name) {
+  // The order the file format prescribes for a worksheet's elements.
+  static const char* const order[] = {"sheetPr",
+                                      "dimension",
+                                      "sheetViews",
+                                      "sheetFormatPr",
+                                      "cols",
+                                      "sheetData",
+                                      "sheetCalcPr",
+                                      "sheetProtection",
+                                      "protectedRanges",
+                                      "scenarios",
+                                      "autoFilter",
+                                      "sortState",
+                                      "dataConsolidate",
+                                      "customSheetViews",
+                                      "mergeCells",
+                                      "phoneticPr",
+                                      "conditionalFormatting",
+                                      "dataValidations",
+                                      "hyperlinks",
+                                      "printOptions",
+                                      "pageMargins",
+                                      "pageSetup",
+                                      "headerFooter",
+                                      "rowBreaks",
+                                      "colBreaks",
+                                      "customProperties",
+                                      "cellWatches",
+                                      "ignoredErrors",
+                                      "smartTags",
+                                      "drawing",
+                                      "legacyDrawing",
+                                      "legacyDrawingHF",
+                                      "drawingHF",
+                                      "picture",
+                                      "oleObjects",
+                                      "controls",
+                                      "webPublishItems",
+                                      "tableParts",
+                                      "extLst"};
+  for (std::size_t i = 0; i < std::size(order); ++i)
+    if (std::strcmp(order[i], name) == 0) return int(i);
+  return -1;
+}
+
 pugi::xml_node worksheetChild(pugi::xml_node root, const char* name, bool create) {
   if (pugi::xml_node found = root.child(name)) return found;
   if (!create) return {};
-  std::size_t rank = std::size(kWorksheetOrder);
-  for (std::size_t i = 0; i < std::size(kWorksheetOrder); ++i)
-    if (std::strcmp(kWorksheetOrder[i], name) == 0) rank = i;
-  for (pugi::xml_node c : root.children()) {
-    for (std::size_t i = rank + 1; i < std::size(kWorksheetOrder); ++i)
-      if (std::strcmp(c.name(), kWorksheetOrder[i]) == 0) return root.insert_child_before(name, c);
-  }
+  const int rank = worksheetElementRank(name);
+  if (rank >= 0)
+    for (pugi::xml_node c : root.children())
+      if (worksheetElementRank(c.name()) > rank) return root.insert_child_before(name, c);
   return root.append_child(name);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/workbook/validate.h"
 
+#include "platform/workbook/detail.h"
+
 #include <QFile>
 
 #include <zip.h>
@@ -68,52 +70,6 @@ struct Columns {
     return std::atoi(ref);
   }
 };
-
-const char* const kSheetOrder[] = {"sheetPr",
-                                   "dimension",
-                                   "sheetViews",
-                                   "sheetFormatPr",
-                                   "cols",
-                                   "sheetData",
-                                   "sheetCalcPr",
-                                   "sheetProtection",
-                                   "protectedRanges",
-                                   "scenarios",
-                                   "autoFilter",
-                                   "sortState",
-                                   "dataConsolidate",
-                                   "customSheetViews",
-                                   "mergeCells",
-                                   "phoneticPr",
-                                   "conditionalFormatting",
-                                   "dataValidations",
-                                   "hyperlinks",
-                                   "printOptions",
-                                   "pageMargins",
-                                   "pageSetup",
-                                   "headerFooter",
-                                   "rowBreaks",
-                                   "colBreaks",
-                                   "customProperties",
-                                   "cellWatches",
-                                   "ignoredErrors",
-                                   "smartTags",
-                                   "drawing",
-                                   "legacyDrawing",
-                                   "legacyDrawingHF",
-                                   "drawingHF",
-                                   "picture",
-                                   "oleObjects",
-                                   "controls",
-                                   "webPublishItems",
-                                   "tableParts",
-                                   "extLst"};
-
-int rank(const char* name) {
-  for (std::size_t i = 0; i < std::size(kSheetOrder); ++i)
-    if (std::strcmp(kSheetOrder[i], name) == 0) return int(i);
-  return -1;
-}
 
 int childCount(pugi::xml_node n, const char* name) {
   int count = 0;
@@ -289,7 +245,7 @@ QStringList packageProblems(const QString& path) {
     const pugi::xml_node ws = xml[part].document_element();
     int last = -1;
     for (pugi::xml_node c : ws.children()) {
-      const int r = rank(c.name());
+      const int r = detail::worksheetElementRank(c.name());
       if (r < 0) continue;
       if (r < last) problems << QStringLiteral("порядок элементов листа нарушен: ") + q(c.name());
       last = std::max(last, r);

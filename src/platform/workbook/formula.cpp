@@ -130,11 +130,12 @@ Ref makeRef(const Parsed& p, SheetData* sheet, bool qualified) {
   return r;
 }
 
-std::size_t stringEnd(std::string_view s, std::size_t i) {
+// The position after the text quoted from i (at the quote), a doubled quote standing for one.
+std::size_t quotedEnd(std::string_view s, std::size_t i, char quote) {
   std::size_t j = i + 1;
   while (j < s.size()) {
-    if (s[j] == '"') {
-      if (j + 1 < s.size() && s[j + 1] == '"') {
+    if (s[j] == quote) {
+      if (j + 1 < s.size() && s[j + 1] == quote) {
         j += 2;
         continue;
       }
@@ -143,6 +144,10 @@ std::size_t stringEnd(std::string_view s, std::size_t i) {
     ++j;
   }
   return j;
+}
+
+std::size_t stringEnd(std::string_view s, std::size_t i) {
+  return quotedEnd(s, i, '"');
 }
 
 // A quoted sheet name from i (at the quote): the name and the position after the closing quote.
@@ -517,35 +522,13 @@ QString r1c1ToA1(const QString& formula, int row, int col) {
   while (i < s.size()) {
     const char c = s[i];
     if (c == '"') {
-      std::size_t j = i + 1;
-      while (j < s.size()) {
-        if (s[j] == '"') {
-          if (j + 1 < s.size() && s[j + 1] == '"') {
-            j += 2;
-            continue;
-          }
-          ++j;
-          break;
-        }
-        ++j;
-      }
+      const std::size_t j = detail::quotedEnd(s, i, '"');
       out.append(s.substr(i, j - i));
       i = j;
       continue;
     }
     if (c == '\'') {
-      std::size_t j = i + 1;
-      while (j < s.size()) {
-        if (s[j] == '\'') {
-          if (j + 1 < s.size() && s[j + 1] == '\'') {
-            j += 2;
-            continue;
-          }
-          ++j;
-          break;
-        }
-        ++j;
-      }
+      const std::size_t j = detail::quotedEnd(s, i, '\'');
       out.append(s.substr(i, j - i));
       i = j;
       if (i < s.size() && s[i] == '!') {

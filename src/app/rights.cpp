@@ -72,6 +72,12 @@ QString grantedOrNoSubdivision(const TUser& user, const QString& column) {
   return QStringLiteral("(%1=0 or %1 is NULL or %1 in %2)").arg(column, grantedSubdivisions(user));
 }
 
+QString vehicleKeyVisible(const TUser& user, const QString& column) {
+  if (!isRestricted(user)) return {};
+  return QStringLiteral("(%1 in (select RCR.CAR from AVCAR RCR where %2))")
+      .arg(column, grantedOrNoSubdivision(user, QStringLiteral("RCR.SUBDIV")));
+}
+
 }  // namespace rights
 
 // ------------------------------------------------------------------------------ the store

@@ -58,6 +58,11 @@ QString subdivisionGranted(const TUser& user, const QString& column);
 // "(<column>=0 or <column> is NULL or <column> in (granted))": a vehicle or driver of a granted
 // subdivision or of none.
 QString grantedOrNoSubdivision(const TUser& user, const QString& column);
+// "(<column> in (select the vehicles visible))": a row that carries the key of a vehicle (a
+// waybill, its lines, a fill) is visible when its vehicle is. Empty for an administrator. The
+// statement needs no alias of its own for the vehicle: reports and exports that read waybills
+// from several statements narrow each by its waybill alias alone.
+QString vehicleKeyVisible(const TUser& user, const QString& column);
 
 }  // namespace rights
 

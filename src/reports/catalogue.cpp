@@ -5,18 +5,32 @@
 namespace reports {
 
 namespace {
-QHash<QString, BandedMaker>& makers() {
-  static QHash<QString, BandedMaker> all;
+struct Registered {
+  Narrowing narrowing;
+  BandedMaker maker;
+};
+QHash<QString, Registered>& makers() {
+  static QHash<QString, Registered> all;
   return all;
 }
 }  // namespace
 
-void registerBanded(const QString& target, BandedMaker maker) {
-  makers().insert(target, std::move(maker));
+void registerBanded(const QString& target, const Narrowing& narrowing, BandedMaker maker) {
+  makers().insert(target, {narrowing, std::move(maker)});
 }
 
 BandedMaker bandedMaker(const QString& target) {
-  return makers().value(target);
+  const auto it = makers().constFind(target);
+  if (it == makers().constEnd() || !it->maker) return {};
+  return [r = *it](const ReportJob& job) {
+    ReportJob declared = job;
+    declared.narrowing = r.narrowing;
+    return r.maker(declared);
+  };
+}
+
+Narrowing bandedNarrowing(const QString& target) {
+  return makers().value(target).narrowing;
 }
 
 QStringList bandedTargets() {

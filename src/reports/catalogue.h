@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/user.h"
 #include "platform/report/report.h"
+#include "reports/narrowing.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,13 +23,21 @@ class Transaction;
 namespace reports {
 
 // What a report is made for: the database read through `tr` (read-only, open as long as the
-// report lives), the parameters and constants of the run, and the variant of the menu item
-// (the mode of a window that serves several items).
+// report lives), the parameters and constants of the run, the variant of the menu item (the
+// mode of a window that serves several items), the user it is made for, and what the report
+// declared the user's rights narrow (the catalogue fills that in).
 struct ReportJob {
   db::Database& db;
   db::Transaction& tr;
   const TBsp& bsp;
   int variant = 0;
+  TUser user = {};
+  Narrowing narrowing = {};
+
+  // The condition of the rights for a statement of the report (see rowsCondition).
+  QString rowsCondition(const QString& column = {}) const {
+    return reports::rowsCondition(narrowing, user, column);
+  }
 };
 
 // A report ready to run: its description and whatever its data and events need, kept alive
@@ -44,10 +54,14 @@ class BandedReport {
 using BandedMaker = std::function<std::unique_ptr<BandedReport>(const ReportJob&)>;
 
 // Registers the report made by `maker` under the target name of its menu items (the window's
-// class name, "TfmRepJour"). A second registration of a name replaces the first.
-void registerBanded(const QString& target, BandedMaker maker);
-// The maker of a target; an empty function when none is registered.
+// class name, "TfmRepJour"), with what the rights of a restricted user narrow in it. A second
+// registration of a name replaces the first.
+void registerBanded(const QString& target, const Narrowing& narrowing, BandedMaker maker);
+// The maker of a target, which hands the report its declaration; an empty function when none is
+// registered.
 BandedMaker bandedMaker(const QString& target);
+// What the report of a target declared.
+Narrowing bandedNarrowing(const QString& target);
 QStringList bandedTargets();
 
 }  // namespace reports

@@ -17,6 +17,6 @@ void registerReports() {
   // Every banded report opens from its menu items in the preview.
   for (const QString& target : reports::bandedTargets())
     commands::CommandRegistry::registerTarget(target, [target](const commands::CommandContext& c) {
-      return reports::previewReport(target, c.dm.DB, c.bsp, c.command.variant, c.parent);
+      return reports::previewReport(target, c.dm.DB, c.bsp, c.user, c.command.variant, c.parent);
     });
 }

@@ -49,7 +49,9 @@ class CheckReport : public BandedReport {
     const double width = tableWidth(table);
     QStringList lines{periodLine(job.bsp.Dt1, job.bsp.Dt2)};
     if (job.bsp.Car != 0)
-      lines << QStringLiteral("Автомобиль : ") + vehicleName(job.db, job.tr, job.bsp.Car);
+      lines << QStringLiteral("Автомобиль : ") +
+                   vehicleName(job.db, job.tr, job.bsp.Car,
+                               job.rowsCondition(QStringLiteral("CR.CAR")));
     report_.title = title;
     report_.data = &data_;
     report_.titleBand = titleBand(title, lines, width);
@@ -64,7 +66,8 @@ class CheckReport : public BandedReport {
 };
 
 chainchecks::Data readFor(const ReportJob& job, chainchecks::Needs needs) {
-  return chainchecks::read(job.db, job.tr, {job.bsp.Dt1, job.bsp.Dt2, job.bsp.Car}, needs);
+  return chainchecks::read(job.db, job.tr,
+                           {job.bsp.Dt1, job.bsp.Dt2, job.bsp.Car, job.rowsCondition()}, needs);
 }
 
 report::Column number(const QString& caption, const QString& field) {
@@ -135,9 +138,11 @@ std::unique_ptr<BandedReport> linesChain(const ReportJob& job) {
 }  // namespace
 
 void registerChecks() {
-  registerBanded(QStringLiteral("TfmRepTpg"), headerAgainstLines);
-  registerBanded(QStringLiteral("TfmRepTp"), headerChain);
-  registerBanded(QStringLiteral("TfmRepTg"), linesChain);
+  // The checks read waybills under the alias PL in every statement.
+  const Narrowing waybills = Narrowing::byVehicle(QStringLiteral("PL.CAR"));
+  registerBanded(QStringLiteral("TfmRepTpg"), waybills, headerAgainstLines);
+  registerBanded(QStringLiteral("TfmRepTp"), waybills, headerChain);
+  registerBanded(QStringLiteral("TfmRepTg"), waybills, linesChain);
 }
 
 }  // namespace reports

@@ -42,7 +42,8 @@ class VehicleJournal : public BandedReport {
         QStringLiteral("select PL.ROADLIST,PL.SNUMBER,PL.DATEIN,PL.DATEOUT,PL.HIN,PL.MINUTIN,"
                        "PL.HOUT,PL.MOUT,PL.HOURS,PL.MINUTES,PL.KM,PL.NORM,PL.FACT,DR.FULLINIT"),
         QStringLiteral(" from AVROADLIST PL left join AVDRIVER DR on DR.DRIVER=PL.DRIVER"),
-        QStringLiteral(" where PL.CAR=:CAR and PL.DATEIN>=:DT1 and PL.DATEIN<=:DT2"),
+        QStringLiteral(" where PL.CAR=:CAR and PL.DATEIN>=:DT1 and PL.DATEIN<=:DT2") +
+            job.rowsCondition(),
         QStringLiteral(" order by PL.CAR,PL.DATEIN,PL.KMIN")};
     main_.param(QStringLiteral("CAR")).setInt(car);
     main_.param(QStringLiteral("DT1")).setDate(job.bsp.Dt1);
@@ -75,14 +76,15 @@ class VehicleJournal : public BandedReport {
     report_.title = title;
     report_.data = &source_;
     report_.onStart = [this] { totals_ = {}; };
-    report_.titleBand =
-        titleBand(title,
-                  {QStringLiteral("Автомобиль : ") + vehicleName(job.db, job.tr, car),
-                   QStringLiteral("Водитель : ") + firstDriver(job, car),
-                   QStringLiteral("%1 %2 г.")
-                       .arg(monthNames().value(job.bsp.Dt2.month() - 1))
-                       .arg(job.bsp.Dt2.year())},
-                  width);
+    report_.titleBand = titleBand(
+        title,
+        {QStringLiteral("Автомобиль : ") +
+             vehicleName(job.db, job.tr, car, job.rowsCondition(QStringLiteral("CR.CAR"))),
+         QStringLiteral("Водитель : ") + firstDriver(job, car),
+         QStringLiteral("%1 %2 г.")
+             .arg(monthNames().value(job.bsp.Dt2.month() - 1))
+             .arg(job.bsp.Dt2.year())},
+        width);
     report_.pageHeader = pageHeader(width);
     report_.columnHeader = columnHeader(table);
     report_.detail = tableRow(table, QStringLiteral("Detail"));
@@ -106,11 +108,10 @@ class VehicleJournal : public BandedReport {
 
   void readFirstClients(const ReportJob& job) {
     db::Query q(job.db, &job.tr);
-    q.setSql(QStringLiteral(
-        "select AC.ROADLIST,CL.NAME from AVRIDESCLI AC join AVCLIENT CL on CL.CLIENT=AC.CLIENT"
-        " join AVROADLIST PL on PL.ROADLIST=AC.ROADLIST"
-        " where PL.CAR=:CAR and PL.DATEIN>=:DT1 and PL.DATEIN<=:DT2"
-        " order by AC.ROADLIST,AC.RIDESCLI"));
+    q.setSql(QStringLiteral("select AC.ROADLIST,CL.NAME from AVRIDESCLI AC join AVCLIENT CL on "
+                            "CL.CLIENT=AC.CLIENT join AVROADLIST PL on PL.ROADLIST=AC.ROADLIST"
+                            " where PL.CAR=:CAR and PL.DATEIN>=:DT1 and PL.DATEIN<=:DT2") +
+             job.rowsCondition() + QStringLiteral(" order by AC.ROADLIST,AC.RIDESCLI"));
     q.param(QStringLiteral("CAR")).setInt(job.bsp.Car);
     q.param(QStringLiteral("DT1")).setDate(job.bsp.Dt1);
     q.param(QStringLiteral("DT2")).setDate(job.bsp.Dt2);
@@ -123,9 +124,9 @@ class VehicleJournal : public BandedReport {
 
   static QString firstDriver(const ReportJob& job, int car) {
     db::Query q(job.db, &job.tr);
-    q.setSql(
-        QStringLiteral("select DR.FULLINIT from AVFASTENING FS join AVDRIVER DR on "
-                       "DR.DRIVER=FS.DRIVER where FS.CAR=:CAR and FS.FIRSTDR=1"));
+    q.setSql(QStringLiteral("select DR.FULLINIT from AVFASTENING FS join AVDRIVER DR on "
+                            "DR.DRIVER=FS.DRIVER where FS.CAR=:CAR and FS.FIRSTDR=1") +
+             job.rowsCondition(QStringLiteral("FS.CAR")));
     q.param(QStringLiteral("CAR")).setInt(car);
     q.open();
     return q.isEmpty() ? QString() : q[QStringLiteral("FULLINIT")].asString();
@@ -169,7 +170,7 @@ class VehicleJournal : public BandedReport {
 }  // namespace
 
 void registerVehicleJournal() {
-  registerBanded(QStringLiteral("TfmRepJour"),
+  registerBanded(QStringLiteral("TfmRepJour"), Narrowing::byVehicle(QStringLiteral("PL.CAR")),
                  [](const ReportJob& job) { return std::make_unique<VehicleJournal>(job); });
 }
 

@@ -96,11 +96,11 @@ QString periodLine(const QDate& from, const QDate& to) {
   return QStringLiteral("с %1 по %2").arg(dateText(from), dateText(to));
 }
 
-QString vehicleName(db::Database& db, db::Transaction& tr, int car) {
+QString vehicleName(db::Database& db, db::Transaction& tr, int car, const QString& rights) {
   db::Query q(db, &tr);
-  q.setSql(
-      QStringLiteral("select CR.STNUMBER,MR.NAME from AVCAR CR left join AVMARK MR on "
-                     "MR.MARK=CR.MARK where CR.CAR=:CAR"));
+  q.setSql(QStringLiteral("select CR.STNUMBER,MR.NAME from AVCAR CR left join AVMARK MR on "
+                          "MR.MARK=CR.MARK where CR.CAR=:CAR") +
+           rights);
   q.param(QStringLiteral("CAR")).setInt(car);
   q.open();
   if (q.isEmpty()) return {};

@@ -51,8 +51,9 @@ report::Band signatures(const TBsp& bsp, double width,
 // "с 01.05.2024 по 31.05.2024".
 QString periodLine(const QDate& from, const QDate& to);
 // The vehicle as the headers name it: its state number and the name of its mark; empty for a
-// vehicle that is not there.
-QString vehicleName(db::Database& db, db::Transaction& tr, int car);
+// vehicle that is not there, or that `rights` (a condition on CR.CAR from the report's job)
+// hides from the user.
+QString vehicleName(db::Database& db, db::Transaction& tr, int car, const QString& rights = {});
 
 // Dates as the reports print them.
 QString dateText(const QDate& date);

@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/commands.h"
 #include "app/constants.h"
+#include "app/user.h"
 #include "db/schema.h"
 #include "framework/waitsink.h"
 #include "platform/database.h"
@@ -30,15 +31,15 @@ QString failureText(const std::exception& e) {
   return QStringLiteral("Ошибка обработки данных.\n") + cause;
 }
 
-bool previewReport(const QString& target, db::Database& db, const TBsp& bsp, int variant,
-                   QWidget* parent) {
+bool previewReport(const QString& target, db::Database& db, const TBsp& bsp, const TUser& user,
+                   int variant, QWidget* parent) {
   const BandedMaker maker = bandedMaker(target);
   if (!maker) return false;
   try {
     // Read-only and read-committed: the preview may stay open for hours without holding back
     // anybody's work.
     db::Transaction tr(db, db::Transaction::Access::ReadOnly);
-    const std::unique_ptr<BandedReport> made = maker({db, tr, bsp, variant});
+    const std::unique_ptr<BandedReport> made = maker({db, tr, bsp, variant, user, {}});
     report::ReportPreview preview(made->report(), parent);
     preview.exec();
     return !preview.failed();
@@ -156,6 +157,9 @@ int reportCommand(const cmdline::Command& c) {
     return 1;
   }
   int pages = 0;
+  // The database account, with no person logged in: the administrator, as at a login with
+  // that account.
+  const TUser administrator;
   try {
     db::Transaction tr(database, db::Transaction::Access::ReadOnly);
     loadConstants(readConstantRows(database, tr), bsp);
@@ -163,9 +167,10 @@ int reportCommand(const cmdline::Command& c) {
     if (document) {
       tr.commit();
       ConsoleWait wait;
-      document->make({database, bsp, reportTemplatesFolder(), c.out, wait, 0});
+      document->run({database, bsp, reportTemplatesFolder(), c.out, wait, 0, administrator, {}});
     } else {
-      const std::unique_ptr<BandedReport> made = maker({database, tr, bsp, def->variant});
+      const std::unique_ptr<BandedReport> made =
+          maker({database, tr, bsp, def->variant, administrator, {}});
       const report::PageModel model = report::run(made->report());
       report::save(model, c.out);
       pages = model.pageCount();

@@ -3,6 +3,7 @@
 #include <QString>
 
 struct TBsp;
+struct TUser;
 class QWidget;
 
 namespace db {
@@ -21,16 +22,17 @@ namespace reports {
 // next line, the cause as the database, the engine or the workbook layer gave it.
 QString failureText(const std::exception& e);
 
-// Makes the report of a target for the settings of the run, in a read-only transaction of its
-// own, and shows it in the preview until the person closes it. A failure is told as
-// "Ошибка обработки данных." with its cause. True when the report was produced.
-bool previewReport(const QString& target, db::Database& db, const TBsp& bsp, int variant,
-                   QWidget* parent);
+// Makes the report of a target for the settings of the run and the user, in a read-only
+// transaction of its own, and shows it in the preview until the person closes it. A failure is
+// told as "Ошибка обработки данных." with its cause. True when the report was produced.
+bool previewReport(const QString& target, db::Database& db, const TBsp& bsp, const TUser& user,
+                   int variant, QWidget* parent);
 
 // `vedomir --report NAME PATH ... --out FILE`: the report of the menu item NAME made for the
-// options given and written to FILE, its format by the suffix. Exit codes: 0 written, 1 the
-// database or the writing failed, 2 an unknown report, a parameter it does not take or one it
-// requires and lacks.
+// options given and written to FILE, its format by the suffix. It connects with the program's
+// database account and no person logs in, so it is made as for the administrator. Exit codes: 0
+// written, 1 the database or the writing failed, 2 an unknown report, a parameter it does not take
+// or one it requires and lacks.
 int reportCommand(const cmdline::Command& command);
 
 }  // namespace reports

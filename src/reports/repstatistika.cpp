@@ -43,7 +43,8 @@ class UsageStatistics : public BandedReport {
 }  // namespace
 
 void registerUsageStatistics() {
-  registerBanded(commands::targets::kUsageStatistics,
+  // Counters of the menu items: no vehicle, waybill or driver in it.
+  registerBanded(commands::targets::kUsageStatistics, Narrowing::nothing(),
                  [](const ReportJob& job) { return std::make_unique<UsageStatistics>(job); });
 }
 

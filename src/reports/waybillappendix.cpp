@@ -1,5 +1,6 @@
 #include "app/bsp.h"
 #include "app/datamodule.h"
+#include "app/user.h"
 #include "framework/context.h"
 #include "platform/query.h"
 #include "reports/templatedoc.h"
@@ -15,7 +16,8 @@ void makeWaybillAppendix(const WorkbookJob& job) {
   q.setSql(
       QStringLiteral("select pl.SNUMBER,pl.DATEIN,mrk.NAME as MARKA,cr.STNUMBER from AVROADLIST pl "
                      "left join AVCAR cr on cr.CAR=pl.CAR left join AVMARK mrk on mrk.MARK=cr.MARK "
-                     "where pl.ROADLIST=:ROADLIST"));
+                     "where pl.ROADLIST=:ROADLIST") +
+      job.rowsCondition());
   q.param(QStringLiteral("ROADLIST")).setInt(job.key);
   q.open();
   if (!q.eof()) {
@@ -35,7 +37,7 @@ void makeWaybillAppendix(const WorkbookJob& job) {
 void PrintWaybillAppendix(FrameworkContext& ctx, int key, QWidget* parent) {
   TDM* dm = TDM::of(ctx);
   const TBsp bsp = dm ? dm->bsp() : TBsp{};
-  runWorkbookDocument(kAppendixTarget, ctx.db, bsp, key, parent);
+  runWorkbookDocument(kAppendixTarget, ctx.db, bsp, userOf(ctx), key, parent);
 }
 
 }  // namespace reports

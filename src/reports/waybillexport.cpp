@@ -96,7 +96,9 @@ void makeWaybillExport(const WorkbookJob& job) {
   job.wait.message(QStringLiteral("Подготовка данных..."));
   db::Transaction tr(job.db, db::Transaction::Access::ReadOnly);
   db::Query count(job.db, &tr);
-  count.setSql(QStringLiteral("select count(*) ") + kFrom);
+  // The user's rights narrow the waybills through their vehicle, the same in both statements.
+  const QString from = kFrom + job.rowsCondition() + QLatin1Char(' ');
+  count.setSql(QStringLiteral("select count(*) ") + from);
   setPeriod(count, job.bsp);
   count.open();
   const qint64 records = count.field(0).asInt();
@@ -107,7 +109,7 @@ void makeWaybillExport(const WorkbookJob& job) {
   q.setSql(QStringLiteral("select avcar.stnumber, avmark.name as MarkN, avkind.name as KindN, "
                           "avsubdiv.name as SubdivN, avdriver.initials, avfuel.name as FuelN, "
                           "avkindwork.name as WorkN, avroadlist.* ") +
-           kFrom + QStringLiteral("order by avcar.stnumber, avroadlist.dateout"));
+           from + QStringLiteral("order by avcar.stnumber, avroadlist.dateout"));
   setPeriod(q, job.bsp);
   q.open();
   int fields[kColumnCount];

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/user.h"
+#include "reports/narrowing.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +23,8 @@ namespace reports {
 // What a workbook document is made for: the database (read in a read-only transaction of the
 // document's own), the parameters and constants of the run, the folder of the templates, the
 // file to write (a failure leaves no half-written file under its name), who watches the
-// progress, and, for the documents of one waybill, its key.
+// progress, for the documents of one waybill its key, the user it is made for, and what the
+// document declared the user's rights narrow (the catalogue fills that in).
 struct WorkbookJob {
   db::Database& db;
   const TBsp& bsp;
@@ -28,6 +32,13 @@ struct WorkbookJob {
   QString out;
   WaitSink& wait;
   int key = 0;
+  TUser user = {};
+  Narrowing narrowing = {};
+
+  // The condition of the rights for a statement of the document (see rowsCondition).
+  QString rowsCondition(const QString& column = {}) const {
+    return reports::rowsCondition(narrowing, user, column);
+  }
 };
 
 // Writes the document; throws db::DbError, xlsx::Error or WaitCancelled (the person stopped it).
@@ -36,7 +47,14 @@ using WorkbookMaker = std::function<void(const WorkbookJob& job)>;
 struct WorkbookDocument {
   QString target;        // "XlsWaybills", or the routine's name for those the menu does not run
   QString templateName;  // "PrilToPL2.xlsx"; empty for a document built without a template
+  Narrowing narrowing;   // what the rights of a restricted user narrow in it
   WorkbookMaker make;
+
+  // Makes the document with its declaration handed on.
+  void run(WorkbookJob job) const {
+    job.narrowing = narrowing;
+    make(job);
+  }
 };
 
 // A second registration of a target replaces the first.

@@ -8,12 +8,16 @@
 namespace reports {
 
 void registerWorkbookDocuments() {
-  registerWorkbook({kAppendixTarget, kAppendixTemplate, makeWaybillAppendix});
-  registerWorkbook({kWaybillExportTarget, {}, makeWaybillExport});
+  registerWorkbook({kAppendixTarget, kAppendixTemplate,
+                    Narrowing::byVehicle(QStringLiteral("pl.CAR")), makeWaybillAppendix});
+  registerWorkbook({kWaybillExportTarget,
+                    {},
+                    Narrowing::byVehicle(QStringLiteral("avcar.car")),
+                    makeWaybillExport});
 
   commands::CommandRegistry::registerTarget(
       kWaybillExportTarget, [](const commands::CommandContext& c) {
-        return runWorkbookDocument(kWaybillExportTarget, c.dm.DB, c.bsp, 0, c.parent);
+        return runWorkbookDocument(kWaybillExportTarget, c.dm.DB, c.bsp, c.user, 0, c.parent);
       });
   // The journal and the editor print the appendix through their hook; the print forms plug in
   // the rest of it themselves.

@@ -37,8 +37,8 @@ void setReportFolders(const QString& templates, const QString& work) {
   folders() = {templates, work};
 }
 
-bool runWorkbookDocument(const QString& target, db::Database& db, const TBsp& bsp, int key,
-                         QWidget* parent) {
+bool runWorkbookDocument(const QString& target, db::Database& db, const TBsp& bsp,
+                         const TUser& user, int key, QWidget* parent) {
   const WorkbookDocument* document = workbookDocument(target);
   if (!document) return false;
   QString path;
@@ -50,7 +50,7 @@ bool runWorkbookDocument(const QString& target, db::Database& db, const TBsp& bs
                : NewReportWorkbook(document->templateName, reportTemplatesFolder(),
                                    reportWorkFolder());
     ScopedWait wait(parent);
-    document->make({db, bsp, reportTemplatesFolder(), path, wait.window(), key});
+    document->run({db, bsp, reportTemplatesFolder(), path, wait.window(), key, user, {}});
   } catch (const WaitCancelled&) {
     if (!path.isEmpty()) QFile::remove(path);
     return false;

@@ -4,6 +4,7 @@
 
 class QWidget;
 struct TBsp;
+struct TUser;
 
 namespace db {
 class Database;
@@ -24,8 +25,9 @@ void setReportFolders(const QString& templates, const QString& work);
 // of reports, and the spreadsheet program of the desktop opened on it; when nothing can open
 // it, the person is told where it was saved. A failure is told as "Ошибка обработки данных."
 // with its cause. A failed or stopped document leaves no working copy behind and changes
-// nothing in the database. True when the document was made.
-bool runWorkbookDocument(const QString& target, db::Database& db, const TBsp& bsp, int key,
-                         QWidget* parent);
+// nothing in the database. It holds what the user's rights let him see. True when the document
+// was made.
+bool runWorkbookDocument(const QString& target, db::Database& db, const TBsp& bsp,
+                         const TUser& user, int key, QWidget* parent);
 
 }  // namespace reports

@@ -73,7 +73,7 @@ void bindPeriod(db::Query& q, const Period& period) {
 }
 
 QString carCondition(const Period& period) {
-  return period.car != 0 ? QStringLiteral(" and PL.CAR=:CAR") : QString();
+  return (period.car != 0 ? QStringLiteral(" and PL.CAR=:CAR") : QString()) + period.visible;
 }
 
 QList<Waybill> readWaybills(db::Database& db, db::Transaction& tr, const Period& period) {

@@ -20,11 +20,14 @@ class Transaction;
 // minute, key), so a break they report is one the editor would carry over.
 namespace chainchecks {
 
-// The waybills checked: those departing in the period, of one vehicle or (0) of all.
+// The waybills checked: those departing in the period, of one vehicle or (0) of all, of the
+// vehicles the user may see: `visible` is the condition of his rights on PL.CAR (" and ...",
+// made by the rights rule; empty for an administrator).
 struct Period {
   QDate from;
   QDate to;
   int car = 0;
+  QString visible;
 };
 
 // A waybill as the checks read it.

@@ -1,5 +1,7 @@
 #include "waybills/remaindersearch.h"
 
+#include "app/rights.h"
+#include "app/user.h"
 #include "platform/database.h"
 #include "platform/query.h"
 
@@ -10,11 +12,6 @@ namespace {
 const QString kVehicles = QStringLiteral(
     "select cr.CAR, cr.STNUMBER, mrk.NAME as NMMARK from AVCAR cr"
     " left join AVMARK mrk on mrk.MARK=cr.MARK");
-// Vehicles of no subdivision belong to everybody, as in every list of a restricted user.
-const QString kRestrictedVehicles = QStringLiteral(
-    " left join RIGHTS rs on rs.SUBDIV=cr.SUBDIV and rs.USR=:USR"
-    " where cr.DISMISS=0 and (rs.SUBDIV is not NULL or cr.SUBDIV=0 or cr.SUBDIV is NULL)"
-    " order by 2,3");
 
 const QString kFuels = QStringLiteral(
     "select gs1.FUEL, fl.NAME as NMFUEL from AVGSM gs1 left join AVFUEL fl on fl.FUEL=gs1.FUEL"
@@ -37,13 +34,15 @@ QString remainderSql(const QString& period, const QString& direction) {
 }  // namespace
 
 std::vector<Vehicle> vehicles(db::Database& db, db::Transaction& tr, int userKey, int userKind) {
+  TUser user;
+  user.usr = userKey;
+  user.typ = userKind;
+  const QString alias = QStringLiteral("cr");
+  const QString visible = rights::vehicleCondition(user, alias);
   db::Query q(db, &tr);
-  if (userKind == 0) {
-    q.setSql(kVehicles + QStringLiteral(" where cr.DISMISS=0 order by 2,3"));
-  } else {
-    q.setSql(kVehicles + kRestrictedVehicles);
-    q.param(QStringLiteral("USR")).setInt(userKey);
-  }
+  q.setSql(kVehicles + rights::vehicleJoin(user, alias) + QStringLiteral(" where cr.DISMISS=0") +
+           (visible.isEmpty() ? QString() : QStringLiteral(" and ") + visible) +
+           QStringLiteral(" order by 2,3"));
   std::vector<Vehicle> out;
   for (q.open(); !q.eof(); q.next())
     out.push_back({static_cast<int>(q[QStringLiteral("CAR")].asInt()),

@@ -36,14 +36,14 @@ class WorkbookRun : public testsupport::WorkbookDocumentsFixture {
 };
 
 TEST_F(WorkbookRun, TheDocumentIsWrittenToAFreeWorkingCopyAndItsPlaceTold) {
-  EXPECT_TRUE(
-      reports::runWorkbookDocument(reports::kWaybillExportTarget, base_.db(), bsp_, 0, nullptr));
+  EXPECT_TRUE(reports::runWorkbookDocument(reports::kWaybillExportTarget, base_.db(), bsp_, TUser{},
+                                           0, nullptr));
   // The spreadsheet program has the first one open: the next goes to the next name.
   QFile lock(file(".~lock.rep00.xlsx#"));
   ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
   lock.close();
-  EXPECT_TRUE(
-      reports::runWorkbookDocument(reports::kAppendixTarget, base_.db(), bsp_, 11, nullptr));
+  EXPECT_TRUE(reports::runWorkbookDocument(reports::kAppendixTarget, base_.db(), bsp_, TUser{}, 11,
+                                           nullptr));
   EXPECT_EQ(workingCopies(), (QStringList{"rep00.xlsx", "rep01.xlsx"}));
   EXPECT_EQ(messages_.texts(),
             (QStringList{QStringLiteral("Документ сохранен в файле %1.")
@@ -71,8 +71,8 @@ TEST_F(WorkbookRun, TheWaybillWindowsPrintTheAppendixThroughTheirHook) {
 TEST_F(WorkbookRun, AFailureIsToldAndLeavesNoWorkingCopy) {
   QTemporaryDir noTemplates;
   reports::setReportFolders(noTemplates.path(), out_.path());
-  EXPECT_FALSE(
-      reports::runWorkbookDocument(reports::kAppendixTarget, base_.db(), bsp_, 11, nullptr));
+  EXPECT_FALSE(reports::runWorkbookDocument(reports::kAppendixTarget, base_.db(), bsp_, TUser{}, 11,
+                                            nullptr));
   ASSERT_EQ(messages_.messages.size(), 1u);
   EXPECT_EQ(messages_.messages[0].kind, msg::Kind::Error);
   EXPECT_TRUE(messages_.messages[0].text.startsWith(
@@ -85,8 +85,8 @@ TEST_F(WorkbookRun, AFailureIsToldAndLeavesNoWorkingCopy) {
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write("junk");
   junk.close();
-  EXPECT_FALSE(
-      reports::runWorkbookDocument(reports::kAppendixTarget, base_.db(), bsp_, 11, nullptr));
+  EXPECT_FALSE(reports::runWorkbookDocument(reports::kAppendixTarget, base_.db(), bsp_, TUser{}, 11,
+                                            nullptr));
   ASSERT_EQ(messages_.messages.size(), 2u);
   EXPECT_TRUE(messages_.messages[1].text.contains(QStringLiteral("поврежден")));
   EXPECT_TRUE(workingCopies().isEmpty());
@@ -98,8 +98,8 @@ TEST_F(WorkbookRun, PressingStopEndsTheDocumentWithoutAWorkingCopyOrAMessage) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* wait = qobject_cast<TfmWait*>(w)) wait->stopButton()->click();
   });
-  EXPECT_FALSE(
-      reports::runWorkbookDocument(reports::kWaybillExportTarget, base_.db(), bsp_, 0, nullptr));
+  EXPECT_FALSE(reports::runWorkbookDocument(reports::kWaybillExportTarget, base_.db(), bsp_,
+                                            TUser{}, 0, nullptr));
   EXPECT_TRUE(messages_.messages.empty());
   EXPECT_TRUE(workingCopies().isEmpty());
 }

@@ -703,6 +703,15 @@ void TfmTools::confirm() {
     const int i = s.combo->currentIndex();
     if (params_.changeable(f) && i >= 0 && i < s.items.size()) applyChoice(f, s.items[i].key);
   }
+  // A key kept from before that the lists no longer offer (a vehicle, driver or subdivision
+  // outside the user's rights) shows as "Hет данных", and is no choice for the command either.
+  for (TaskField f : allTaskFields()) {
+    // A box left empty by a failed reading shows nothing and changes nothing.
+    if (!isLookupField(f) || !params_.changeable(f) || lookupBox(f)->combo()->count() == 0)
+      continue;
+    const int shown = lookupBox(f)->key();
+    if (shown != params_.key(f)) applyChoice(f, shown);
+  }
   accept();
 }
 

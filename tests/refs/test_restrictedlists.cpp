@@ -1,5 +1,6 @@
 #include "app/bsp.h"
 #include "app/datamodule.h"
+#include "app/rights.h"
 #include "app/tasksparams.h"
 #include "app/user.h"
 #include "framework/listwindow.h"
@@ -101,6 +102,29 @@ TEST_F(RestrictedListsTest, TaskParametersOfferNeitherChangesNorVehiclesOfOtherS
   EXPECT_FALSE(shown->edit);
   EXPECT_FALSE(shown->remove);
   EXPECT_EQ(bsp_.Car, 1);
+}
+
+TEST_F(RestrictedListsTest, AVehicleKeptFromBeforeThatTheUserMayNotSeeIsNoChoice) {
+  // Vehicle 2 of "Карьер" is still chosen from an earlier run; the restricted user confirms
+  // without touching the box, which shows "Hет данных" to him.
+  TUser administrator;
+  const struct {
+    const TUser* user;
+    int car;
+  } cases[] = {{&restricted_, 0}, {&administrator, 2}};
+  for (const auto& c : cases) {
+    bsp_.Car = 2;
+    QString shown;
+    onNextModal([&](QWidget* modal) {
+      auto* w = qobject_cast<TfmTools*>(modal);
+      ASSERT_NE(w, nullptr);
+      shown = w->comboBox(TaskField::Car)->currentText();
+      w->continueButton()->click();
+    });
+    ASSERT_TRUE(AskTaskParams(dm_, bsp_, *c.user, QStringLiteral("0000100000000")));
+    EXPECT_EQ(shown, c.car == 0 ? QStringLiteral("Hет данных") : QStringLiteral("В222ВВ"));
+    EXPECT_EQ(bsp_.Car, c.car) << "restricted: " << rights::isRestricted(*c.user);
+  }
 }
 
 TEST_F(RestrictedListsTest, EveryVehicleAndSubdivisionListIsNarrowed) {

@@ -2,6 +2,7 @@
 
 #include "app/bsp.h"
 #include "app/constants.h"
+#include "app/tasksparams.h"
 #include "app/user.h"
 #include "db/schema.h"
 #include "platform/dberror.h"
@@ -37,6 +38,11 @@ TDM::TDM(const QString& iniPath, TBsp& bsp) : ini_(iniPath), bsp_(bsp) {
 
 TDM::~TDM() {
   liveDataModules().removeAll(this);
+  savePeriod();
+  DB.disconnect();
+}
+
+void TDM::savePeriod() noexcept {
   try {
     ini_.writeDate(inikeys::kPeriod, inikeys::kDt1, bsp_.Dt1);
     ini_.writeDate(inikeys::kPeriod, inikeys::kDt2, bsp_.Dt2);
@@ -44,7 +50,6 @@ TDM::~TDM() {
     // The program is ending; the period simply is not remembered.
     std::fprintf(stderr, "%s\n", e.what());
   }
-  DB.disconnect();
 }
 
 void TDM::setUser(const TUser& user) {
@@ -74,6 +79,9 @@ void TDM::ReadData() {
   qryTemp.close();
   const QList<ConstantProblem> problems = loadConstants(rows, bsp_);
   if (!problems.isEmpty()) msg::warning(describeProblems(problems));
+  // The last choices are the workstation's own, kept in its settings file; the shared rows
+  // AVTDRIVER ... AVTOBJ hold whatever some workstation chose last and are not taken.
+  loadTaskChoices(ini_, bsp_);
 
   const int version = rows.value(QStringLiteral("BASEVER")).value_or(QString()).trimmed().toInt();
   if (version < schema::kVersion) {

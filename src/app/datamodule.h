@@ -20,6 +20,8 @@ class TDM {
   TDM(const QString& iniPath, TBsp& bsp);
   // Writes the working period back to the settings file.
   ~TDM();
+  // The same writing, for an ending that does not wait for the destructor. Never throws.
+  void savePeriod() noexcept;
   TDM(const TDM&) = delete;
   TDM& operator=(const TDM&) = delete;
 
@@ -50,10 +52,12 @@ class TDM {
   db::Transaction trList{DB};
   // Browsing: lists, lookup boxes and reports read through it (see FrameworkContext).
   db::Transaction trRead{DB, db::Transaction::Access::ReadOnly};
-  db::Query qryTemp{DB};
-  db::Query qryTmp{DB};
-  db::Query qryTmp1{DB};
-  db::Query qryTmp2{DB};
+  // The scratch queries read, at any time and often between the person's changes: through the
+  // read-only transaction, which holds nothing back while it stays started.
+  db::Query qryTemp{DB, &trRead};
+  db::Query qryTmp{DB, &trRead};
+  db::Query qryTmp1{DB, &trRead};
+  db::Query qryTmp2{DB, &trRead};
   db::Query sqlTemp{DB};
   db::StoredProc sp{DB};
 

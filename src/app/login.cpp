@@ -19,8 +19,8 @@ QString LoginFlow::failureMessage(int counter, const db::DbError* error) {
   if (kind != db::ErrorKind::WrongLogin) {
     QString text = db::describe(kind);
     if (text.isEmpty()) text = QStringLiteral("Не удалось подключиться к базе данных.");
-    if (!error->message().isEmpty())
-      text += QStringLiteral("\n\nСообщение сервера базы данных:\n") + error->message();
+    if (!error->engineText().isEmpty())
+      text += QStringLiteral("\n\nСообщение сервера базы данных:\n") + error->engineText();
     if (counter >= 2) text += QStringLiteral("\n\nВыход из приложения.");
     return text;
   }

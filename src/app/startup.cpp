@@ -20,11 +20,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
-#include <cstdlib>
 
 QString defaultDatabasePath() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -129,12 +127,8 @@ int runProgram(const QStringList& arguments) {
   int code = 0;
   try {
     TDM dm(iniPath, bsp);
-    // SIGTERM: open edits rolled back, the database closed, out within a few seconds even if
-    // some window's code still holds on.
-    TerminationWatch watch([&dm] {
-      endOnTerminate(dm);
-      QTimer::singleShot(5000, [] { std::_Exit(kTerminatedExitCode); });
-    });
+    // SIGTERM: open edits rolled back, the database closed, out at once.
+    TerminationWatch watch([&dm] { terminateProgram(dm); });
     const QString fromCommandLine = commandLineDatabase(arguments);
     if (fromCommandLine.isEmpty()) settleDatabase(dm.ini(), bsp);
 

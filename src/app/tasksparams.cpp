@@ -12,6 +12,7 @@
 #include "framework/refparams.h"
 #include "framework/routines.h"
 #include "platform/dberror.h"
+#include "platform/inifile.h"
 #include "platform/messages.h"
 #include "platform/query.h"
 
@@ -248,9 +249,22 @@ FieldSpec taskLookupSpec(TaskField f, const TUser& user) {
 
 // ---------------------------------------------------------------------------------- the rules
 
-TaskParams::TaskParams(db::Database& db, db::Transaction& tr, TBsp& bsp, const TUser& user,
+void loadTaskChoices(const IniFile& settings, TBsp& bsp) {
+  for (TaskField f : allTaskFields())
+    if (int* key = taskKey(bsp, f))
+      *key = settings.readInteger(kChoicesSection, taskFieldInfo(f).constant, 0);
+}
+
+TaskParams::TaskParams(db::Database& db, IniFile& settings, TBsp& bsp, const TUser& user,
                        const QString& mask)
-    : db_(db), tr_(tr), bsp_(bsp), user_(user), mask_(mask) {}
+    : db_(db),
+      settings_(settings),
+      read_(std::make_unique<db::Transaction>(db, db::Transaction::Access::ReadOnly)),
+      bsp_(bsp),
+      user_(user),
+      mask_(mask) {}
+
+TaskParams::~TaskParams() = default;
 
 bool TaskParams::restricted() const {
   return rights::isRestricted(user_);
@@ -311,27 +325,28 @@ TaskParams::Change TaskParams::choose(TaskField f, int key) {
       // The tires and batteries of the old vehicle are no choice for the new one.
       bsp_.Tire = 0;
       bsp_.Akb = 0;
+      rows.append({taskFieldInfo(TaskField::Tire).constant, 0});
+      rows.append({taskFieldInfo(TaskField::Battery).constant, 0});
       bsp_.Driver = firstDriver(key);
       rows.append({taskFieldInfo(TaskField::Driver).constant, bsp_.Driver});
     }
-    write(rows);
   } catch (const db::DbError& e) {
     c.error = e.message();
+  }
+  try {
+    write(rows);
+  } catch (const std::exception& e) {
+    c.error = QString::fromUtf8(e.what());
   }
   return c;
 }
 
 void TaskParams::write(const QList<QPair<QString, int>>& rows) {
-  // Whatever the shared transaction holds is committed first, as every choice is.
-  if (tr_.inTransaction()) tr_.commit();
-  db::TransactionGuard guard(tr_);
-  ConstantWriter writer(db_, tr_);
-  for (const auto& [id, key] : rows) writer.write(id, QString::number(key));
-  guard.commit();
+  for (const auto& [id, key] : rows) settings_.writeInteger(kChoicesSection, id, key);
 }
 
 int TaskParams::firstDriver(int car) {
-  db::Query q(db_, &tr_);
+  db::Query q(db_, read_.get());
   q.setSql(QStringLiteral(
       "select DRIVER from AVFASTENING where CAR=:CAR and FIRSTDR=1 order by FASTEN"));
   q.param(QStringLiteral("CAR")).setInt(car);
@@ -340,7 +355,7 @@ int TaskParams::firstDriver(int car) {
 }
 
 QString TaskParams::markName(int car) {
-  db::Query q(db_, &tr_);
+  db::Query q(db_, read_.get());
   q.setSql(
       QStringLiteral("select MRK.NAME from AVCAR CR left join AVMARK MRK on MRK.MARK=CR.MARK "
                      "where CR.CAR=:CAR"));
@@ -360,7 +375,7 @@ QList<LookupItem> TaskParams::vehicleItems(TaskField f, int car, int keep) {
                          q[numberField].asString();
     items.append({static_cast<int>(q[keyField].asInt()), chopped(text)});
   };
-  db::Query q(db_, &tr_);
+  db::Query q(db_, read_.get());
   q.setSql(QStringLiteral("select %1,CAR,NAME,%2 from %3 where DISMISS=0 and CAR=:CAR order by %1")
                .arg(keyField, numberField, table));
   q.param(QStringLiteral("CAR")).setInt(car);
@@ -381,7 +396,7 @@ QList<LookupItem> TaskParams::vehicleItems(TaskField f, int car, int keep) {
 }
 
 QStringList TaskParams::objectLines() {
-  db::Query q(db_, &tr_);
+  db::Query q(db_, read_.get());
   QStringList lines;
   ObjectLines(q, lines);
   return lines;
@@ -403,7 +418,7 @@ struct TfmTools::Slot {
 };
 
 TfmTools::TfmTools(TDM& dm, TBsp& bsp, const TUser& user, const QString& mask, QWidget* parent)
-    : QDialog(parent), dm_(dm), params_(dm.DB, dm.IBTransaction, bsp, user, mask) {
+    : QDialog(parent), dm_(dm), params_(dm.DB, dm.ini(), bsp, user, mask) {
   setObjectName(QStringLiteral("fmTools"));
   const QDate today = QDate::currentDate();
   setWindowTitle(QStringLiteral("Настройка параметров задач") + QStringLiteral("   ") +

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class IniFile;
 class LookupBox;
 class QComboBox;
 class QDateEdit;
@@ -96,13 +98,22 @@ QString taskSearchCondition(TaskField f, const TUser& user);
 // The description of a lookup box of the window.
 FieldSpec taskLookupSpec(TaskField f, const TUser& user);
 
+// Where a workstation keeps its last choices: its own settings file, section IDCONST, under the
+// identifiers the shared constants once had (AVTDRIVER ... AVTOBJ). One workstation's choice
+// never reaches another's lists.
+inline const QString kChoicesSection = QStringLiteral("IDCONST");
+// The last choices into the settings of the run (0, nothing chosen, where none is kept).
+void loadTaskChoices(const IniFile& settings, TBsp& bsp);
+
 // The rules of the task-parameters window without the window: which fields may change, what a
-// new choice writes (the settings of the run at once, its SPCONST row in a transaction of its
-// own), what the vehicle brings along, and the lists of the tire, battery and object boxes.
+// new choice writes (the settings of the run and the workstation's settings file at once), what
+// the vehicle brings along, and the lists of the tire, battery and object boxes. It reads
+// through a read-only transaction of its own.
 class TaskParams {
  public:
-  TaskParams(db::Database& db, db::Transaction& tr, TBsp& bsp, const TUser& user,
+  TaskParams(db::Database& db, IniFile& settings, TBsp& bsp, const TUser& user,
              const QString& mask);
+  ~TaskParams();
 
   const ParamMask& mask() const { return mask_; }
   bool restricted() const;
@@ -132,11 +143,11 @@ class TaskParams {
   struct Change {
     bool changed = false;         // the settings of the run hold a new key
     bool vehicleChanged = false;  // the vehicle changed: driver, tire and battery with it
-    QString error;                // the database's message when the row could not be written
+    QString error;                // why the settings file could not be written
   };
-  // A new key for a field that is on: the settings of the run take it (also when the row cannot
-  // be written) and its SPCONST row is written. A tire or battery of key 0 is no choice. A new
-  // vehicle brings its first driver (both rows written), and clears the tire and battery.
+  // A new key for a field that is on: the settings of the run take it (also when the settings
+  // file cannot be written) and the settings file keeps it. A tire or battery of key 0 is no
+  // choice. A new vehicle brings its first driver (both kept), and clears the tire and battery.
   Change choose(TaskField f, int key);
 
   // The vehicle's first driver, 0 when it has none. Throws db::DbError.
@@ -154,7 +165,8 @@ class TaskParams {
   void write(const QList<QPair<QString, int>>& rows);
 
   db::Database& db_;
-  db::Transaction& tr_;
+  IniFile& settings_;
+  std::unique_ptr<db::Transaction> read_;
   TBsp& bsp_;
   const TUser& user_;
   ParamMask mask_;

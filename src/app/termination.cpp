@@ -1,13 +1,14 @@
 #include "app/termination.h"
 
 #include "app/datamodule.h"
+#include "platform/database.h"
 #include "platform/messages.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,7 +64,15 @@ void TerminationWatch::readSignal() {
 void endOnTerminate(TDM& dm) {
   static UnattendedSink unattended;
   msg::setSink(&unattended);
+  dm.savePeriod();
   // Disconnecting rolls back every transaction still open: an edit not saved is not half-saved.
   dm.DB.disconnect();
-  QCoreApplication::exit(kTerminatedExitCode);
+}
+
+void terminateProgram(TDM& dm) {
+  endOnTerminate(dm);
+  db::shutdownClient();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(kTerminatedExitCode);
 }

@@ -26,7 +26,13 @@ class TerminationWatch : public QObject {
 };
 
 // The ending: no more message boxes (nobody is there to answer them), open edits rolled back,
-// the database closed, every event loop left with code 143 (128 + SIGTERM).
+// the working period written to the settings file, the database closed. The windows are left
+// as they stand: the code waiting behind each of their modal loops would go on against a closed
+// database (and report its failures) if the loops were left one by one.
 void endOnTerminate(TDM& dm);
 
-constexpr int kTerminatedExitCode = 143;
+constexpr int kTerminatedExitCode = 143;  // 128 + SIGTERM
+
+// endOnTerminate, then the database client shut down and the process ended at once with 143,
+// without unwinding the windows.
+[[noreturn]] void terminateProgram(TDM& dm);

@@ -38,9 +38,11 @@ void raise(const Firebird::FbException& e) {
   long engineCode = 0;
   std::vector<long> codes;
   bool lock = false;
+  int osError = 0;
   for (const ISC_STATUS* p = v; *p != isc_arg_end;) {
     const ISC_STATUS kind = *p++;
     const ISC_STATUS value = *p++;
+    if (kind == isc_arg_unix && osError == 0) osError = static_cast<int>(value);
     if (kind == isc_arg_gds) {
       if (engineCode == 0) engineCode = static_cast<long>(value);
       codes.push_back(static_cast<long>(value));
@@ -54,7 +56,8 @@ void raise(const Firebird::FbException& e) {
   DbError error(CodePage::win1251().decode(text, qstrlen(text)).trimmed(), sqlCode, engineCode,
                 lock);
   error.setEngineCodes(std::move(codes));
-  throw error;
+  error.setOsError(osError);
+  throw withReason(std::move(error));
 }
 
 }  // namespace detail
@@ -76,6 +79,15 @@ bool isServerPath(const QString& path) {
   // "C:\..." style drive letters are not hosts; a host has at least two characters.
   static const QRegularExpression server(QStringLiteral("^[^:/\\\\]{2,}(/[0-9A-Za-z_]+)?:"));
   return server.match(path).hasMatch();
+}
+
+void shutdownClient() noexcept {
+  try {
+    Status st;
+    fb().provider->shutdown(st.get(), 5000, fb_shutrsn_app_stopped);
+  } catch (const Firebird::FbException&) {
+    // Ending anyway: what is left open the engine recovers at the next attachment.
+  }
 }
 
 Database::Database() = default;

@@ -21,6 +21,10 @@ void ensureLockFolder();
 // True for "host:path" (and "host/port:path"), false for a plain file path (embedded engine).
 bool isServerPath(const QString& path);
 
+// Shuts the client library down: an embedded engine closes its databases and stops its threads.
+// For a process about to end at once; nothing may use the library afterwards. Never throws.
+void shutdownClient() noexcept;
+
 // The one connection of the program. Plain paths open the database in-process through the
 // embedded engine; "host:path" goes to a server.
 class Database {

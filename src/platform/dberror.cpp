@@ -1,15 +1,22 @@
 #include "platform/dberror.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace db {
 
 DbError::DbError(QString message, int sqlCode, long engineCode, bool lockConflict)
     : message_(std::move(message)),
+      engineText_(message_),
       sqlCode_(sqlCode),
       engineCode_(engineCode),
       lockConflict_(lockConflict),
       utf8_(message_.toStdString()) {}
+
+void DbError::setMessage(QString message) {
+  message_ = std::move(message);
+  utf8_ = message_.toStdString();
+}
 
 bool DbError::hasEngineCode(long code) const {
   return engineCode_ == code ||
@@ -40,6 +47,18 @@ namespace {
 // client library headers.
 constexpr long kArithExcept = 335544321L;
 constexpr long kIoError = 335544344L;
+constexpr long kDeadlock = 335544336L;
+constexpr long kLockConflict = 335544345L;
+constexpr long kUpdateConflict = 335544451L;
+constexpr long kReadOnlyTrans = 335544361L;
+constexpr long kShutdown = 335544528L;
+constexpr long kShutInProgress = 335544506L;
+constexpr long kConnLost = 335544648L;
+constexpr long kNetReadErr = 335544726L;
+constexpr long kNetWriteErr = 335544727L;
+constexpr long kLostDbConnection = 335544741L;
+constexpr long kReadOnlyDatabase = 335544765L;
+constexpr long kAttShutdown = 335544856L;
 constexpr long kNoPriv = 335544352L;
 constexpr long kLogin = 335544472L;
 constexpr long kTransliterationFailed = 335544565L;
@@ -62,11 +81,27 @@ ErrorKind classify(const DbError& e) {
     return c->kind() == RowConflictError::Kind::Changed ? ErrorKind::RowChanged
                                                         : ErrorKind::RowDeleted;
   if (dynamic_cast<const EncodingError*>(&e)) return ErrorKind::Encoding;
-  if (e.isLockConflict()) return ErrorKind::LockConflict;
+  if (e.isLockConflict() || e.hasEngineCode(kDeadlock) || e.hasEngineCode(kLockConflict) ||
+      e.hasEngineCode(kUpdateConflict))
+    return ErrorKind::LockConflict;
   if (e.hasEngineCode(kAlreadyOpened)) return ErrorKind::DatabaseInUse;
+  for (long lost : {kAttShutdown, kShutdown, kShutInProgress, kConnLost, kLostDbConnection,
+                    kNetReadErr, kNetWriteErr})
+    if (e.hasEngineCode(lost)) return ErrorKind::ConnectionLost;
   if (e.hasEngineCode(kNetworkError) || e.hasEngineCode(kNetConnectErr))
     return ErrorKind::ServerUnreachable;
-  if (e.hasEngineCode(kIoError) && e.hasEngineCode(kIoOpenErr)) return ErrorKind::FileMissing;
+  if (e.hasEngineCode(kReadOnlyDatabase) || e.hasEngineCode(kReadOnlyTrans))
+    return ErrorKind::ReadOnlyDatabase;
+  if (e.hasEngineCode(kIoError)) {
+    if (e.osError() == EACCES || e.osError() == EPERM || e.osError() == EROFS)
+      return ErrorKind::FileReadOnly;
+    if (e.hasEngineCode(kIoOpenErr) && (e.osError() == ENOENT || e.osError() == 0))
+      return ErrorKind::FileMissing;
+    return ErrorKind::IoError;
+  }
+  // The engine opens a database file for writing; a file it may only read it refuses so.
+  if (e.hasEngineCode(kNoPriv) && e.message().contains(QLatin1String("read-write")))
+    return ErrorKind::FileReadOnly;
   if (e.hasEngineCode(kLogin)) return ErrorKind::WrongLogin;
   if (e.hasEngineCode(kLoginError) || e.hasEngineCode(kMissTrustedRole))
     return ErrorKind::AccountNotAllowed;
@@ -117,10 +152,31 @@ QString describe(ErrorKind kind) {
       return QStringLiteral(
           "Учетной записи программы не разрешен вход в эту базу данных. Обратитесь к "
           "администратору сервера.");
+    case ErrorKind::ConnectionLost:
+      return QStringLiteral(
+          "Соединение с базой данных разорвано: сервер остановлен, база данных закрыта "
+          "администратором или пропала связь. Войдите в программу заново.");
+    case ErrorKind::IoError:
+      return QStringLiteral(
+          "Ошибка ввода-вывода при обращении к файлу базы данных: диск недоступен, заполнен "
+          "или поврежден.");
+    case ErrorKind::FileReadOnly:
+      return QStringLiteral(
+          "Нет права на запись в файл базы данных: он доступен только для чтения. Обратитесь к "
+          "администратору.");
+    case ErrorKind::ReadOnlyDatabase:
+      return QStringLiteral("База данных открыта только для чтения: изменения в ней невозможны.");
     case ErrorKind::Other:
       break;
   }
   return {};
+}
+
+DbError withReason(DbError e) {
+  const QString reason = describe(classify(e));
+  if (!reason.isEmpty() && !e.message().startsWith(reason))
+    e.setMessage(e.message().isEmpty() ? reason : reason + QLatin1Char('\n') + e.message());
+  return e;
 }
 
 QString userMessage(const DbError& e) {

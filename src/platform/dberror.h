@@ -16,6 +16,8 @@ class DbError : public std::exception {
                    bool lockConflict = false);
 
   const QString& message() const { return message_; }
+  // The engine's own words, without the Russian reason that message() says first.
+  const QString& engineText() const { return engineText_; }
   int sqlCode() const { return sqlCode_; }
   // The first error code of the engine's status vector (isc_...), 0 when not from the engine.
   long engineCode() const { return engineCode_; }
@@ -25,15 +27,23 @@ class DbError : public std::exception {
   const std::vector<long>& engineCodes() const { return engineCodes_; }
   void setEngineCodes(std::vector<long> codes) { engineCodes_ = std::move(codes); }
   bool hasEngineCode(long code) const;
+  // The operating system's error number the engine reported with a file or socket failure
+  // (errno); 0 when it gave none.
+  int osError() const { return osError_; }
+  void setOsError(int code) { osError_ = code; }
+  // The text with the reason said first (see withReason).
+  void setMessage(QString message);
 
   const char* what() const noexcept override { return utf8_.c_str(); }
 
  private:
   QString message_;
+  QString engineText_;
   int sqlCode_;
   long engineCode_;
   bool lockConflict_;
   std::vector<long> engineCodes_;
+  int osError_ = 0;
   std::string utf8_;
 };
 
@@ -72,6 +82,10 @@ enum class ErrorKind {
   ServerUnreachable,  // nothing answers at the server's address
   FileMissing,        // no database file at that path
   AccountNotAllowed,  // the account exists but may not enter this database
+  ConnectionLost,     // the connection was shut down or broken while working
+  IoError,            // the engine could not read or write the database file
+  FileReadOnly,       // the database file may only be read (by the engine, for this user)
+  ReadOnlyDatabase,   // the database is read-only: nothing can be changed in it
 };
 ErrorKind classify(const DbError& e);
 
@@ -80,5 +94,9 @@ QString describe(ErrorKind kind);
 // What to show: the Russian sentence of the error's kind, or the error's own text when it has
 // none of its own (an EncodingError names the character and is shown as it is).
 QString userMessage(const DbError& e);
+// The engine's error with its reason said first in Russian, when the kind has a sentence: the
+// database layer raises its errors so, and every window or command that shows the text shows
+// the reason (the engine's own words follow, for the administrator).
+DbError withReason(DbError e);
 
 }  // namespace db

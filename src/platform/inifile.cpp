@@ -41,15 +41,17 @@ QString IniFile::findNoCase(const QString& dir, const QString& fileName) {
 
 QString IniFile::locate(const QString& programDir, const QString& configDir,
                         const QString& fileName) {
-  const QString beside = findNoCase(programDir, fileName);
-  if (!beside.isEmpty()) {
-    if (QFileInfo(beside).isWritable()) return beside;
-  } else if (QFileInfo(programDir).isWritable()) {
-    return QDir(programDir).filePath(fileName);
-  }
+  // Everyone who starts the program from one folder would share a file beside it: each person
+  // keeps a file of his own, which the one beside the program (the installation's database
+  // paths) only starts.
   QDir().mkpath(configDir);
-  const QString inConfig = findNoCase(configDir, fileName);
-  return inConfig.isEmpty() ? QDir(configDir).filePath(fileName) : inConfig;
+  const QString own = findNoCase(configDir, fileName);
+  if (!own.isEmpty()) return own;
+  const QString target = QDir(configDir).filePath(fileName);
+  const QString beside = findNoCase(programDir, fileName);
+  if (!beside.isEmpty() && QFile::copy(beside, target))
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return target;
 }
 
 void IniFile::reload() {

@@ -14,9 +14,9 @@ class IniFile {
  public:
   explicit IniFile(QString path);
 
-  // Ini.ini beside the program when it is there (name matched without case) and writable, or
-  // when the program's folder is writable; otherwise the same name in the user's configuration
-  // folder.
+  // The person's own Ini.ini in his configuration folder (name matched without case). At the
+  // first start it is a copy of the one beside the program, when there is one; that file is
+  // never written.
   static QString locate(const QString& programDir, const QString& configDir,
                         const QString& fileName = QStringLiteral("Ini.ini"));
   // A file in dir whose name equals fileName without regard to case, or an empty string.

@@ -721,32 +721,36 @@ void fillDemoData(db::Database& database, db::Transaction& tr, int poolSize) {
 
 int createDemoDatabaseCommand(const QString& path, int poolSize,
                               const std::function<void(db::Database&)>& more) {
+  bool created = false;
   try {
-    schema::createDatabase(path);
+    // Under a temporary name until the last waybill is in: a run killed half-way leaves no
+    // half database under the name asked for.
+    schema::buildNewDatabase(path, [&](const QString& at) {
+      schema::createDatabaseAt(at);
+      created = true;
+      db::Database database;
+      schema::connectAsAccount(database, at);
+      {
+        db::Transaction tr(database);
+        fillDemoData(database, tr, poolSize);
+        tr.commit();
+      }
+      if (more) more(database);
+      database.disconnect();
+    });
   } catch (const db::DbError& e) {
     std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-    return 1;
-  }
-  db::Database database;
-  try {
-    schema::connectAsAccount(database, path);
-    {
-      db::Transaction tr(database);
-      fillDemoData(database, tr, poolSize);
-      tr.commit();
-    }
-    if (more) more(database);
-  } catch (const db::DbError& e) {
-    std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-    // Nothing half filled is left behind.
-    try {
-      if (!database.connected()) database.connect();
-      database.drop();
-    } catch (const db::DbError&) {
+    if (created && db::isServerPath(path)) {
+      // Nothing half filled is left behind where a rename cannot hide it.
+      try {
+        db::Database database;
+        schema::connectAsAccount(database, path);
+        database.drop();
+      } catch (const db::DbError&) {
+      }
     }
     return 1;
   }
-  database.disconnect();
   const QString shown =
       db::isServerPath(path) ? path : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
   std::printf("%s\n",

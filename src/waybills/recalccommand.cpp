@@ -93,8 +93,13 @@ int recalcCommand(const QString& path, const recalc::Options& options, bool dryR
   out.setEncoding(QStringConverter::Utf8);
   err.setEncoding(QStringConverter::Utf8);
   db::Database database;
+  // A trial only reads: a database file the user may only read serves it too.
+  std::unique_ptr<QTemporaryDir> copy;
   try {
-    schema::connectAsAccount(database, path);
+    if (dryRun)
+      copy = schema::connectForReading(database, path);
+    else
+      schema::connectAsAccount(database, path);
   } catch (const db::DbError& e) {
     err << QStringLiteral("Не удалось открыть базу данных %1: %2").arg(path, e.message()) << '\n';
     return 1;

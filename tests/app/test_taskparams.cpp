@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <optional>
 
 using testsupport::MessageRecorder;
@@ -162,6 +164,12 @@ class TaskParamsTest : public testsupport::DataModuleFixture {
     bsp_.Dt2 = QDate(2024, 3, 31);
   }
 
+  // A choice as this workstation keeps it in its settings file; nullopt when none is kept.
+  std::optional<QString> kept(const QString& id) {
+    IniFile own(dm_.ini().path());
+    if (!own.hasKey(kChoicesSection, id)) return std::nullopt;
+    return own.readString(kChoicesSection, id);
+  }
   // A constant as another workstation reads it; nullopt when there is no row.
   std::optional<QString> constant(const QString& id) {
     db::Query q(base_.db());
@@ -229,7 +237,7 @@ TEST_F(TaskParamsTest, ListsAndSearchesFollowTheRightsRule) {
 }
 
 TEST_F(TaskParamsTest, AChoiceGoesToTheSettingsAndItsConstant) {
-  TaskParams p(dm_.DB, dm_.IBTransaction, bsp_, admin_, "1111111111111");
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, "1111111111111");
   run("delete from SPCONST where IDCONST='AVTOBJ'");  // an older database without the row
   const struct {
     F field;
@@ -248,7 +256,9 @@ TEST_F(TaskParamsTest, AChoiceGoesToTheSettingsAndItsConstant) {
     EXPECT_TRUE(change.changed) << c.constant;
     EXPECT_TRUE(change.error.isEmpty()) << c.constant;
     EXPECT_EQ(bsp_.*c.member, c.key) << c.constant;
-    EXPECT_EQ(constant(c.constant), QString::number(c.key)) << c.constant;
+    EXPECT_EQ(kept(c.constant), QString::number(c.key)) << c.constant;
+    // The shared constant is not another workstation's choice any more.
+    EXPECT_NE(constant(c.constant), QString::number(c.key)) << c.constant;
   }
   // The same key again changes nothing; a tire or battery of key 0 is no choice.
   EXPECT_FALSE(p.choose(F::Client, 7).changed);
@@ -256,12 +266,46 @@ TEST_F(TaskParamsTest, AChoiceGoesToTheSettingsAndItsConstant) {
   EXPECT_EQ(bsp_.Tire, 3);
   // An object of key 0 is one.
   EXPECT_TRUE(p.choose(F::Object, 0).changed);
-  EXPECT_EQ(constant("AVTOBJ"), "0");
+  EXPECT_EQ(kept("AVTOBJ"), "0");
   EXPECT_TRUE(messages_.messages.empty());
 }
 
+// Two workstations on one database, each with its own settings file: a vehicle chosen on one
+// comes back at its own next start and filters nothing on the other, whatever the shared
+// constants held before.
+TEST_F(TaskParamsTest, TheLastChoicesAreTheWorkstationsOwn) {
+  run("update SPCONST set CNST='1' where IDCONST='AVTCAR'");  // an older program's shared choice
+  const auto start = [this](const QString& ini, TBsp& bsp) {
+    auto dm = std::make_unique<TDM>(ini, bsp);
+    const testsupport::Target t = testsupport::target();
+    dm->DB.setDatabaseName(base_.path());
+    dm->DB.setLogin(t.user, t.password);
+    dm->DB.connect();
+    dm->ReadData();
+    return dm;
+  };
+  QTemporaryDir other;
+  {
+    TBsp mine;
+    auto dm = start(dir_.filePath("Mine.ini"), mine);
+    EXPECT_EQ(mine.Car, 0) << "another workstation's choice came in";
+    TaskParams p(dm->DB, dm->ini(), mine, admin_, "0000100000000");
+    EXPECT_TRUE(p.choose(F::Car, 2).error.isEmpty());
+  }
+  TBsp theirs;
+  auto theirDm = start(other.filePath("Ini.ini"), theirs);
+  EXPECT_EQ(theirs.Car, 0);
+  EXPECT_EQ(theirs.Driver, 0);
+  theirDm.reset();
+  TBsp mineAgain;
+  auto dm = start(dir_.filePath("Mine.ini"), mineAgain);
+  EXPECT_EQ(mineAgain.Car, 2);
+  EXPECT_EQ(mineAgain.Driver, 3);      // the vehicle's first driver came with it
+  EXPECT_EQ(constant("AVTCAR"), "1");  // the shared row is not written any more
+}
+
 TEST_F(TaskParamsTest, TheVehicleBringsItsFirstDriverAndDropsTireAndBattery) {
-  TaskParams p(dm_.DB, dm_.IBTransaction, bsp_, admin_, "0000100000000");
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, "0000100000000");
   const struct {
     int car;
     int driver;
@@ -276,15 +320,15 @@ TEST_F(TaskParamsTest, TheVehicleBringsItsFirstDriverAndDropsTireAndBattery) {
     EXPECT_EQ(bsp_.Driver, c.driver) << c.car;
     EXPECT_EQ(bsp_.Tire, 0) << c.car;
     EXPECT_EQ(bsp_.Akb, 0) << c.car;
-    EXPECT_EQ(constant("AVTCAR"), QString::number(c.car));
-    EXPECT_EQ(constant("AVTDRIVER"), QString::number(c.driver)) << c.car;
+    EXPECT_EQ(kept("AVTCAR"), QString::number(c.car));
+    EXPECT_EQ(kept("AVTDRIVER"), QString::number(c.driver)) << c.car;
   }
   EXPECT_EQ(p.markName(2), "КАМАЗ-5511");
   EXPECT_EQ(p.markName(3), "");
 }
 
 TEST_F(TaskParamsTest, FieldsSwitchedOffCannotBeChanged) {
-  TaskParams p(dm_.DB, dm_.IBTransaction, bsp_, admin_, "0000100000000");
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, "0000100000000");
   bsp_.Driver = 1;
   bsp_.Subdiv = 1;
   for (F f : {F::Driver, F::Subdivision, F::Tire, F::Object})
@@ -293,8 +337,8 @@ TEST_F(TaskParamsTest, FieldsSwitchedOffCannotBeChanged) {
   EXPECT_EQ(bsp_.Driver, 1);
   EXPECT_EQ(bsp_.Subdiv, 1);
   EXPECT_EQ(bsp_.WorkDate, QDate(2024, 3, 15));
-  EXPECT_EQ(constant("AVTDRIVER"), "0");
-  EXPECT_EQ(constant("AVTSUBDIV"), "0");
+  EXPECT_EQ(kept("AVTDRIVER"), std::nullopt);
+  EXPECT_EQ(kept("AVTSUBDIV"), std::nullopt);
 
   // Picker buttons: on with their field, none for the object, and a restricted user's tire and
   // battery buttons are off.
@@ -313,13 +357,13 @@ TEST_F(TaskParamsTest, FieldsSwitchedOffCannotBeChanged) {
       {F::Object, all, admin_, false},       {F::WorkDate, all, admin_, false},
   };
   for (const auto& b : buttons) {
-    const TaskParams q(dm_.DB, dm_.IBTransaction, bsp_, b.user, b.mask);
+    const TaskParams q(dm_.DB, dm_.ini(), bsp_, b.user, b.mask);
     EXPECT_EQ(q.pickerButtonEnabled(b.field), b.enabled) << int(b.field);
   }
 }
 
 TEST_F(TaskParamsTest, TireBatteryAndObjectLists) {
-  TaskParams p(dm_.DB, dm_.IBTransaction, bsp_, admin_, "1111111111111");
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, "1111111111111");
   auto texts = [](const QList<LookupItem>& items) {
     QStringList out;
     for (const LookupItem& i : items) out << QString("%1:%2").arg(i.key).arg(i.name);
@@ -404,8 +448,8 @@ TEST_F(TaskParamsTest, OnlyTheVehicleIsOfferedAndItsChoiceIsWrittenThrough) {
   EXPECT_TRUE(checked);
   EXPECT_EQ(bsp_.Car, 2);
   EXPECT_EQ(bsp_.Driver, 3);
-  EXPECT_EQ(constant("AVTCAR"), "2");
-  EXPECT_EQ(constant("AVTDRIVER"), "3");
+  EXPECT_EQ(kept("AVTCAR"), "2");
+  EXPECT_EQ(kept("AVTDRIVER"), "3");
   EXPECT_EQ(bsp_.WorkDate, QDate(2024, 3, 15));
   EXPECT_TRUE(messages_.messages.empty());
 }
@@ -445,7 +489,7 @@ TEST_F(TaskParamsTest, NoKeepsWhatWasChosenAndEveryPickerHasItsRights) {
   EXPECT_FALSE(AskTaskParams(dm_, bsp_, admin_, "1111111111111"));
   // "Нет" undoes nothing: the fill kind and the period stay; the tire shown was not confirmed.
   EXPECT_EQ(bsp_.GsmT, 3);
-  EXPECT_EQ(constant("AVTGSMT"), "3");
+  EXPECT_EQ(kept("AVTGSMT"), "3");
   EXPECT_EQ(bsp_.Dt1, QDate(2024, 2, 1));
   EXPECT_EQ(bsp_.Tire, 0);
 
@@ -454,7 +498,7 @@ TEST_F(TaskParamsTest, NoKeepsWhatWasChosenAndEveryPickerHasItsRights) {
   // What the tire and battery boxes showed is confirmed.
   EXPECT_EQ(bsp_.Tire, 1);
   EXPECT_EQ(bsp_.Akb, 1);
-  EXPECT_EQ(constant("AVTTIRE"), "1");
+  EXPECT_EQ(kept("AVTTIRE"), "1");
   EXPECT_TRUE(messages_.messages.empty());
 }
 
@@ -479,12 +523,12 @@ TEST_F(TaskParamsTest, ARestrictedUserPicksTiresOnlyByKey) {
   // He chooses there, but changes nothing in the journal.
   EXPECT_EQ(pickers.asked, QStringList({"PickTire/1"}));
   EXPECT_EQ(bsp_.Tire, 3);
-  EXPECT_EQ(constant("AVTTIRE"), "3");
+  EXPECT_EQ(kept("AVTTIRE"), "3");
 }
 
 TEST_F(TaskParamsTest, ARestrictedUserOpensEveryPickerOnlyToChoose) {
-  TaskParams admin(dm_.DB, dm_.IBTransaction, bsp_, admin_, "1111111111111");
-  TaskParams restricted(dm_.DB, dm_.IBTransaction, bsp_, restricted_, "1111111111111");
+  TaskParams admin(dm_.DB, dm_.ini(), bsp_, admin_, "1111111111111");
+  TaskParams restricted(dm_.DB, dm_.ini(), bsp_, restricted_, "1111111111111");
   for (F f : allTaskFields()) {
     if (isDateField(f)) continue;
     EXPECT_EQ(admin.pickerRights(f), taskFieldInfo(f).pickerRights) << int(f);
@@ -506,7 +550,7 @@ TEST_F(TaskParamsTest, APeriodEndingBeforeItBeginsIsRefused) {
   for (const auto& c : cases) {
     bsp_.Dt1 = c.from;
     bsp_.Dt2 = c.to;
-    TaskParams p(dm_.DB, dm_.IBTransaction, bsp_, admin_, c.mask);
+    TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, c.mask);
     EXPECT_EQ(p.periodProblem().isEmpty(), !c.refused) << c.mask;
   }
 

@@ -1,13 +1,14 @@
 #include "app/bsp.h"
 #include "app/datamodule.h"
 #include "app/termination.h"
+#include "platform/inifile.h"
 #include "platform/query.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,9 @@ TEST(Termination, SigtermReachesTheEventLoop) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-// An edit not saved when the signal comes is rolled back and the database closed; nothing waits
-// for a person.
+// An edit not saved when the signal comes is rolled back, the period kept and the database
+// closed; nothing waits for a person. (The exit code is seen from outside, with the waybill
+// editor's test of the signal.)
 TEST(Termination, EndingRollsBackOpenWorkAndClosesTheDatabase) {
   testsupport::TestDatabase base;
   QTemporaryDir dir;
@@ -46,11 +48,14 @@ TEST(Termination, EndingRollsBackOpenWorkAndClosesTheDatabase) {
   q.exec();
 
   testsupport::MessageRecorder messages;
-  // Inside the program's event loop, as the signal finds it: leaving that loop also ends the
-  // application's exit request, so the windows of later tests still run their own loops.
-  QTimer::singleShot(0, [&dm] { endOnTerminate(dm); });
-  EXPECT_EQ(QCoreApplication::exec(), kTerminatedExitCode);
+  bsp.Dt1 = QDate(2026, 3, 1);
+  bsp.Dt2 = QDate(2026, 3, 31);
+  endOnTerminate(dm);
   EXPECT_FALSE(dm.DB.connected());
+  // The process ends without the data module's destructor: the period is written before.
+  IniFile ini(dir.filePath("Ini.ini"));
+  EXPECT_EQ(ini.readDate("IDCONST", "dt1", {}), QDate(2026, 3, 1));
+  EXPECT_EQ(ini.readDate("IDCONST", "dt2", {}), QDate(2026, 3, 31));
   EXPECT_FALSE(dm.trList.inTransaction());
   msg::error("после конца");
   EXPECT_TRUE(messages.messages.empty());  // the ending's own sink took it

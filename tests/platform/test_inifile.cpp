@@ -50,23 +50,41 @@ TEST(IniFile, ReadsAFileWrittenInTheWindowsCodePage) {
   EXPECT_EQ(IniFile(path).readString("MorvelAvt", "User"), "ИВАНОВ");
 }
 
-TEST(IniFile, LocatedBesideTheProgramOrInTheUserFolder) {
-  QTemporaryDir program, config;
-  // Nothing there yet, the folder is writable: beside the program.
-  EXPECT_EQ(IniFile::locate(program.path(), config.path()),
-            QDir(program.path()).filePath("Ini.ini"));
-  writeFile(QDir(program.path()).filePath("ini.INI"), "[x]\n");
-  EXPECT_EQ(IniFile::locate(program.path(), config.path()),
-            QDir(program.path()).filePath("ini.INI"));
-  // A folder the user may not write to (as root every folder is writable, so only check then).
-  QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  QFile::setPermissions(QDir(program.path()).filePath("ini.INI"), QFileDevice::ReadOwner);
-  if (!QFileInfo(QDir(program.path()).filePath("ini.INI")).isWritable()) {
-    EXPECT_EQ(IniFile::locate(program.path(), config.path()),
-              QDir(config.path()).filePath("Ini.ini"));
+// Each person has a file of his own: the one beside the program, shared by everyone who starts
+// it from there, only starts it and is never written.
+TEST(IniFile, EachPersonHasAFileOfHisOwnStartedFromTheOneBesideTheProgram) {
+  QTemporaryDir program, anna, boris;
+  const QString besidePath = QDir(program.path()).filePath("ini.INI");
+  // Nothing anywhere: a new file of the person's own; nothing is put beside the program.
+  EXPECT_EQ(IniFile::locate(program.path(), anna.path()), QDir(anna.path()).filePath("Ini.ini"));
+  EXPECT_FALSE(QFile::exists(QDir(program.path()).filePath("Ini.ini")));
+
+  writeFile(besidePath, "[MorvelAvt]\nib_pathUMN=server:/data/pool.fdb\n");
+  const struct {
+    const char* who;
+    QString config;
+    const char* period;
+  } people[] = {{"Анна", anna.path(), "01.02.2026"}, {"Борис", boris.path(), "01.03.2026"}};
+  for (const auto& p : people) {
+    // Anna's folder holds no file yet either (locate only names it): both start from the copy.
+    const QString path = IniFile::locate(program.path(), p.config);
+    EXPECT_EQ(path, QDir(p.config).filePath("Ini.ini")) << p.who;
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("MorvelAvt", "ib_pathUMN"), "server:/data/pool.fdb") << p.who;
+    ini.writeString("IDCONST", "dt1", p.period);
   }
-  QFile::setPermissions(program.path(),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // Each keeps what he wrote; the file beside the program is as it was.
+  for (const auto& p : people) {
+    const QString path = IniFile::locate(program.path(), p.config);
+    EXPECT_EQ(IniFile(path).readString("IDCONST", "dt1"), p.period) << p.who;
+  }
+  EXPECT_FALSE(IniFile(besidePath).hasKey("IDCONST", "dt1"));
+  // A file of the person's own is found without regard to case and wins over the one beside.
+  QFile::remove(QDir(boris.path()).filePath("Ini.ini"));
+  writeFile(QDir(boris.path()).filePath("INI.ini"), "[MorvelAvt]\nUser=BORIS\n");
+  const QString borisPath = IniFile::locate(program.path(), boris.path());
+  EXPECT_EQ(borisPath, QDir(boris.path()).filePath("INI.ini"));
+  EXPECT_FALSE(IniFile(borisPath).hasKey("MorvelAvt", "ib_pathUMN"));
 }
 
 }  // namespace

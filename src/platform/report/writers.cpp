@@ -23,10 +23,24 @@ QString filterOf(const Writer& w) {
   return QStringLiteral("%1 (*%2)").arg(w.title(), w.suffix());
 }
 
+// Why a file cannot be made in its folder, in Russian (the system's own text is English).
+QString folderProblem(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  const QFileInfo info(folder);
+  if (!info.exists())
+    return QStringLiteral("папка «%1» не существует").arg(QDir::toNativeSeparators(folder));
+  if (!info.isDir() || !info.isWritable())
+    return QStringLiteral("нет права записи в папку «%1»").arg(QDir::toNativeSeparators(folder));
+  return {};
+}
+
 QSaveFile* openTarget(QSaveFile& file, const QString& path) {
-  if (!file.open(QIODevice::WriteOnly))
-    throw ReportError(QStringLiteral("Не удалось создать файл «%1»: %2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+  if (!file.open(QIODevice::WriteOnly)) {
+    const QString folder = folderProblem(path);
+    throw ReportError(
+        QStringLiteral("Не удалось создать файл «%1»: %2")
+            .arg(QDir::toNativeSeparators(path), folder.isEmpty() ? file.errorString() : folder));
+  }
   return &file;
 }
 

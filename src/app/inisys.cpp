@@ -2,7 +2,9 @@
 
 #include "app/bsp.h"
 #include "app/datamodule.h"
+#include "app/rights.h"
 #include "app/toolcnst.h"
+#include "app/user.h"
 #include "platform/dberror.h"
 #include "platform/decimal.h"
 #include "platform/messages.h"
@@ -11,8 +13,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -295,74 +299,241 @@ void InitialiseSystem(TDM& dm, TBsp& bsp, QWidget* parent) {
 
 // ------------------------------------------------------------------ automatic filling of fuel
 
-FuelFillSummary fillFuelRows(db::Database& db, db::Transaction& tr, const QDate& dt1,
-                             const QDate& dt2, int mode) {
-  FuelFillSummary summary;
-  db::TransactionGuard guard(tr);
+namespace {
+
+// The header's total of each kind of row.
+const std::pair<int, const char*> kFillSources[] = {{kFuelRemainderOut, "OSTIN"},
+                                                    {kFuelFill, "LIT"},
+                                                    {kFuelRemainderIn, "OSTOUT"},
+                                                    {kFuelConsumption, "FACT"}};
+
+const QString kFillDateFormat = QStringLiteral("dd.MM.yyyy");
+
+// The waybills of the period the user may see; their vehicles as "CR" (a waybill whose vehicle
+// is missing is seen by an administrator only).
+QString fillWaybills(const FuelFillOptions& o) {
+  TUser user;
+  user.usr = o.userKey;
+  user.typ = o.userKind;
+  QString where = QStringLiteral(
+      " from AVROADLIST rl left join AVCAR CR on CR.CAR=rl.CAR"
+      " where rl.ROADLIST<>0 and rl.DATEIN>=:DT1 and rl.DATEIN<=:DT2");
+  if (rights::isRestricted(user))
+    where += QStringLiteral(" and CR.CAR is not null and ") +
+             rights::grantedOrNoSubdivision(user, QStringLiteral("CR.SUBDIV"));
+  return where;
+}
+
+void bindFillPeriod(db::Query& q, const FuelFillOptions& o) {
+  q.param(QStringLiteral("DT1")).setDate(o.from);
+  q.param(QStringLiteral("DT2")).setDate(o.to);
+}
+
+// Every row of the waybills of the period, by waybill, in the order of their keys.
+QHash<int, QList<FuelFillRow>> readFillRows(db::Database& db, db::Transaction& tr,
+                                            const FuelFillOptions& o) {
+  db::Query q(db, &tr);
+  q.setSql(QStringLiteral("select g.ROADLIST, g.GSM, g.TYP, g.FUEL, g.LIT from AVGSM g where "
+                          "g.ROADLIST in (select rl.ROADLIST") +
+           fillWaybills(o) + QStringLiteral(") order by g.ROADLIST, g.GSM"));
+  bindFillPeriod(q, o);
+  QHash<int, QList<FuelFillRow>> rows;
+  for (q.open(); !q.eof(); q.next()) {
+    FuelFillRow r;
+    r.gsm = static_cast<int>(q.field(1).asInt());
+    r.typ = static_cast<int>(q.field(2).asInt());
+    r.fuel = q.field(3).isNull() ? QVariant() : QVariant(static_cast<int>(q.field(3).asInt()));
+    r.lit = q.field(4).asDecimal();
+    rows[static_cast<int>(q.field(0).asInt())] << r;
+  }
+  return rows;
+}
+
+bool sameFuel(const QVariant& a, const QVariant& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+  return a.toInt() == b.toInt();
+}
+
+QString fillLitres(const std::optional<Decimal4>& d) {
+  return d ? d->toString(4) : QString();
+}
+
+QString fillRowText(int typ) {
+  static const char* const names[] = {"остаток на нач.", "заправка", "остаток на кон.", "списано"};
+  return typ >= 0 && typ < 4 ? QStringLiteral("строка ГСМ: ") + QString::fromUtf8(names[typ])
+                             : QStringLiteral("строка ГСМ");
+}
+
+}  // namespace
+
+FuelFillOutdated::FuelFillOutdated(const QString& message)
+    : std::runtime_error(message.toUtf8().toStdString()) {}
+
+FuelFillPlan planFuelRows(db::Database& db, db::Transaction& tr, const FuelFillOptions& options) {
+  FuelFillPlan plan;
+  plan.options = options;
+  if (!options.from.isValid() || !options.to.isValid() || options.from > options.to) return plan;
+  const QHash<int, QList<FuelFillRow>> rows = readFillRows(db, tr, options);
   db::Query list(db, &tr);
-  list.setSql(
-      QStringLiteral("select ROADLIST,DATEIN,CAR,DRIVER,FUEL,SNUMBER,KMIN,OSTIN,OSTOUT,FACT,LIT "
-                     "from AVROADLIST "
-                     "where ROADLIST<>0 and DATEIN>=:DT1 and DATEIN<=:DT2 "
-                     "order by CAR,DATEIN,KMIN"));
-  list.param(QStringLiteral("DT1")).setDate(dt1);
-  list.param(QStringLiteral("DT2")).setDate(dt2);
-  db::Query kinds(db, &tr);
-  kinds.setSql(QStringLiteral("select TYP from AVGSM where ROADLIST=:PL"));
+  list.setSql(QStringLiteral("select rl.ROADLIST, rl.DATEIN, rl.CAR, rl.DRIVER, rl.FUEL, "
+                             "rl.SNUMBER, rl.OSTIN, rl.OSTOUT, rl.FACT, rl.LIT, "
+                             "rl.RDB$RECORD_VERSION, CR.STNUMBER") +
+              fillWaybills(options) + QStringLiteral(" order by rl.CAR, rl.DATEIN, rl.KMIN"));
+  bindFillPeriod(list, options);
+  for (list.open(); !list.eof(); list.next()) {
+    ++plan.summary.waybills;
+    FuelFillWaybill w;
+    w.roadlist = static_cast<int>(list[QStringLiteral("ROADLIST")].asInt());
+    w.snumber = list[QStringLiteral("SNUMBER")].asString().trimmed();
+    w.datein = list[QStringLiteral("DATEIN")].asDate();
+    w.recordVersion = list[QStringLiteral("RDB$RECORD_VERSION")].asVariant();
+    w.car = list[QStringLiteral("CAR")].asVariant();
+    w.driver = list[QStringLiteral("DRIVER")].asVariant();
+    w.fuel = list[QStringLiteral("FUEL")].asVariant();
+    w.rowsRead = rows.value(w.roadlist);
+    const QString stnumber = list[QStringLiteral("STNUMBER")].asString().trimmed();
+    const bool hasConsumption =
+        std::any_of(w.rowsRead.begin(), w.rowsRead.end(),
+                    [](const FuelFillRow& r) { return r.typ == kFuelConsumption; });
+    if (options.mode != kFillRecalculate && hasConsumption) continue;
+    const auto listChange = [&](int typ, std::optional<Decimal4> was, std::optional<Decimal4> now) {
+      plan.changes << FuelFillChange{w.snumber, w.datein, stnumber, typ, was, now};
+    };
+    for (const auto& [kind, column] : kFillSources) {
+      const Decimal4 header = list[QString::fromLatin1(column)].asDecimal();
+      QList<FuelFillRow> own;
+      for (const FuelFillRow& r : w.rowsRead)
+        if (r.typ == kind && sameFuel(r.fuel, w.fuel)) own << r;
+      if (own.isEmpty()) {
+        w.inserts << FuelFillRow{0, kind, w.fuel, header};
+        listChange(kind, std::nullopt, header);
+        continue;
+      }
+      if (options.mode != kFillRecalculate) continue;
+      FuelFillRow first = own.takeFirst();
+      if (first.lit != header) {
+        listChange(kind, first.lit, header);
+        first.lit = header;
+        w.updates << first;
+      }
+      for (const FuelFillRow& other : own) {
+        w.deletes << other.gsm;
+        listChange(kind, other.lit, std::nullopt);
+      }
+    }
+    const int changed = static_cast<int>(w.inserts.size() + w.updates.size() + w.deletes.size());
+    if (changed == 0) continue;
+    plan.summary.rows += changed;
+    ++plan.summary.filled;
+    plan.waybills << w;
+  }
+  return plan;
+}
+
+void writeFuelRows(db::Database& db, db::Transaction& tr, const FuelFillPlan& plan) {
+  db::TransactionGuard guard(tr);
+  if (plan.waybills.isEmpty()) {
+    guard.commit();
+    return;
+  }
+  // Nothing is written over what another workstation changed after the plan was made.
+  const QHash<int, QList<FuelFillRow>> rows = readFillRows(db, tr, plan.options);
+  QHash<int, QVariant> versions;
+  {
+    db::Query q(db, &tr);
+    q.setSql(QStringLiteral("select rl.ROADLIST, rl.RDB$RECORD_VERSION") +
+             fillWaybills(plan.options));
+    bindFillPeriod(q, plan.options);
+    for (q.open(); !q.eof(); q.next())
+      versions.insert(static_cast<int>(q.field(0).asInt()), q.field(1).asVariant());
+  }
+  for (const FuelFillWaybill& w : plan.waybills) {
+    if (versions.value(w.roadlist) != w.recordVersion || rows.value(w.roadlist) != w.rowsRead)
+      throw FuelFillOutdated(
+          QStringLiteral("Путевой лист № %1 от %2 изменен на другой рабочей станции после "
+                         "расчета. Ничего не записано: выполните расчет заново.")
+              .arg(w.snumber, w.datein.toString(kFillDateFormat)));
+  }
   db::Query remove(db, &tr);
-  remove.setSql(QStringLiteral("delete from AVGSM where ROADLIST=:PL"));
+  remove.setSql(QStringLiteral("delete from AVGSM where GSM=:GSM"));
+  db::Query update(db, &tr);
+  update.setSql(QStringLiteral("update AVGSM set LIT=:LIT where GSM=:GSM"));
   db::Query newKey(db, &tr);
   newKey.setSql(QStringLiteral("select OUT_ID from GET_AVGSM_ID"));
   db::Query insert(db, &tr);
   insert.setSql(QStringLiteral(
       "insert into AVGSM (GSM,TYP,ROADLIST,ACCDATE,CAR,DRIVER,FUEL,SUBDIV,VDATE,LIT,TYPG) "
       "values (:VGSM,:VTYP,:VROADLIST,:VACCDATE,:VCAR,:VDRIVER,:VFUEL,0,:VVDATE,:VLIT,1)"));
-
-  // The header's total of each kind of row.
-  const std::pair<int, QString> sources[] = {{kFuelRemainderOut, QStringLiteral("OSTIN")},
-                                             {kFuelFill, QStringLiteral("LIT")},
-                                             {kFuelRemainderIn, QStringLiteral("OSTOUT")},
-                                             {kFuelConsumption, QStringLiteral("FACT")}};
-  for (list.open(); !list.eof(); list.next()) {
-    ++summary.waybills;
-    const qint64 waybill = list[QStringLiteral("ROADLIST")].asInt();
-    QSet<int> present;
-    if (mode == kFillRecalculate) {
-      remove.param(QStringLiteral("PL")).setInt(waybill);
+  for (const FuelFillWaybill& w : plan.waybills) {
+    for (const int gsm : w.deletes) {
+      remove.param(QStringLiteral("GSM")).setInt(gsm);
       remove.exec();
-    } else {
-      kinds.param(QStringLiteral("PL")).setInt(waybill);
-      for (kinds.open(); !kinds.eof(); kinds.next())
-        present.insert(static_cast<int>(kinds.field(0).asInt()));
-      kinds.close();
-      if (present.contains(kFuelConsumption)) continue;
     }
-    const QDate departure = list[QStringLiteral("DATEIN")].asDate();
-    insert.param(QStringLiteral("VROADLIST")).setInt(waybill);
-    insert.param(QStringLiteral("VACCDATE")).setDate(QDate(departure.year(), departure.month(), 1));
-    insert.param(QStringLiteral("VCAR")).setValue(list[QStringLiteral("CAR")].asVariant());
-    insert.param(QStringLiteral("VDRIVER")).setValue(list[QStringLiteral("DRIVER")].asVariant());
-    insert.param(QStringLiteral("VFUEL")).setValue(list[QStringLiteral("FUEL")].asVariant());
-    insert.param(QStringLiteral("VVDATE")).setDate(departure);
-    int added = 0;
-    for (const auto& [kind, column] : sources) {
-      if (present.contains(kind)) continue;
+    for (const FuelFillRow& r : w.updates) {
+      update.param(QStringLiteral("LIT")).setDecimal(r.lit);
+      update.param(QStringLiteral("GSM")).setInt(r.gsm);
+      update.exec();
+    }
+    insert.param(QStringLiteral("VROADLIST")).setInt(w.roadlist);
+    insert.param(QStringLiteral("VACCDATE")).setDate(QDate(w.datein.year(), w.datein.month(), 1));
+    insert.param(QStringLiteral("VCAR")).setValue(w.car);
+    insert.param(QStringLiteral("VDRIVER")).setValue(w.driver);
+    insert.param(QStringLiteral("VFUEL")).setValue(w.fuel);
+    insert.param(QStringLiteral("VVDATE")).setDate(w.datein);
+    for (const FuelFillRow& r : w.inserts) {
       newKey.open();
       const qint64 key = newKey.field(0).asInt();
       newKey.close();
       insert.param(QStringLiteral("VGSM")).setInt(key);
-      insert.param(QStringLiteral("VTYP")).setInt(kind);
+      insert.param(QStringLiteral("VTYP")).setInt(r.typ);
       // Litres as the header holds them, decimals and all.
-      insert.param(QStringLiteral("VLIT")).setDecimal(list[column].asDecimal());
+      insert.param(QStringLiteral("VLIT")).setDecimal(r.lit);
       insert.exec();
-      ++added;
     }
-    summary.rows += added;
-    if (added > 0) ++summary.filled;
   }
-  list.close();
   guard.commit();
-  return summary;
+}
+
+QStringList fuelFillLines(const FuelFillPlan& plan) {
+  QStringList out;
+  out << QStringLiteral("Номер п/л\tДата выезда\tАвтомобиль\tПоказатель\tБыло\tСтало");
+  for (const FuelFillChange& c : plan.changes) {
+    QString what = fillRowText(c.typ);
+    if (!c.oldLit)
+      what += QStringLiteral(" — новая строка");
+    else if (!c.newLit)
+      what += QStringLiteral(" — строка удаляется");
+    out << QStringList{c.snumber,
+                       c.datein.toString(kFillDateFormat),
+                       c.stnumber,
+                       what,
+                       fillLitres(c.oldLit),
+                       fillLitres(c.newLit)}
+               .join(QLatin1Char('\t'));
+  }
+  out << QStringLiteral("Путевых листов: %1, из них с изменениями: %2, строк: %3.")
+             .arg(plan.summary.waybills)
+             .arg(plan.summary.filled)
+             .arg(plan.summary.rows);
+  return out;
+}
+
+FuelFillSummary fillFuelRows(db::Database& db, db::Transaction& tr, const QDate& dt1,
+                             const QDate& dt2, int mode, int userKey, int userKind) {
+  FuelFillOptions o;
+  o.from = dt1;
+  o.to = dt2;
+  o.mode = mode;
+  o.userKey = userKey;
+  o.userKind = userKind;
+  FuelFillPlan plan;
+  {
+    db::TransactionGuard guard(tr);
+    plan = planFuelRows(db, tr, o);
+    guard.commit();
+  }
+  writeFuelRows(db, tr, plan);
+  return plan.summary;
 }
 
 TfrmReg::TfrmReg(int mode, QWidget* parent) : QDialog(parent) {
@@ -415,23 +586,71 @@ QString TfmIniGsm::message() const {
   return lbMessage_->text();
 }
 
-bool FillFuelRows(TDM& dm, TBsp& bsp, QWidget* parent) {
+TfmFuelFillPreview::TfmFuelFillPreview(const FuelFillPlan& plan, QWidget* parent)
+    : QDialog(parent),
+      list_(new QPlainTextEdit(this)),
+      btWrite_(new QPushButton(QStringLiteral("Записать"), this)),
+      btCancel_(new QPushButton(QStringLiteral("Отмена"), this)) {
+  setObjectName(QStringLiteral("fmFuelFillPreview"));
+  setWindowTitle(QStringLiteral("Заполнение заправок: изменения"));
+  list_->setReadOnly(true);
+  list_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  list_->setPlainText(fuelFillLines(plan).join(QLatin1Char('\n')));
+  list_->setMinimumSize(640, 320);
+  btCancel_->setDefault(true);
+  connect(btWrite_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btCancel_, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btWrite_);
+  buttons->addWidget(btCancel_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Будут записаны изменения строк заправок:"), this));
+  layout->addWidget(list_);
+  layout->addLayout(buttons);
+}
+
+bool FillFuelRows(TDM& dm, TBsp& bsp, const TUser& user, QWidget* parent) {
   TfmIniGsm w(parent);
   if (msg::show(msg::Kind::Confirmation, initext::kQuestion, initext::kQuestionCaption,
                 msg::Ok | msg::Cancel, msg::Cancel) != msg::Ok)
     return false;
   w.show();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  FuelFillSummary summary;
+  FuelFillOptions options;
+  options.from = bsp.Dt1;
+  options.to = bsp.Dt2;
+  options.mode = bsp.RegMode;
+  options.userKey = user.usr;
+  options.userKind = user.typ;
   try {
-    summary = fillFuelRows(dm.DB, dm.IBTransaction, bsp.Dt1, bsp.Dt2, bsp.RegMode);
+    FuelFillPlan plan;
+    {
+      db::Transaction tr(dm.DB, db::Transaction::Access::ReadOnly);
+      db::TransactionGuard guard(tr);
+      plan = planFuelRows(dm.DB, tr, options);
+      guard.commit();
+    }
+    w.hide();
+    if (plan.summary.waybills == 0) return false;
+    if (plan.waybills.isEmpty()) {
+      // Every row is as the headers say: nothing to show or write.
+      msg::show(msg::Kind::Information, initext::kCalculated, initext::kCalculated);
+      return false;
+    }
+    TfmFuelFillPreview preview(plan, parent);
+    if (preview.exec() != QDialog::Accepted) return false;
+    db::Transaction tr(dm.DB);
+    writeFuelRows(dm.DB, tr, plan);
+  } catch (const FuelFillOutdated& e) {
+    w.hide();
+    msg::show(msg::Kind::Warning, e.message());
+    return false;
   } catch (const db::DbError& e) {
     w.hide();
     msg::show(msg::Kind::Plain, initext::kSaveFailed + QStringLiteral("\n\n") + e.message());
     return false;
   }
-  w.hide();
-  if (summary.waybills > 0)
-    msg::show(msg::Kind::Information, initext::kCalculated, initext::kCalculated);
+  msg::show(msg::Kind::Information, initext::kCalculated, initext::kCalculated);
   return true;
 }

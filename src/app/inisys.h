@@ -4,14 +4,22 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "platform/decimal.h"
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class TDM;
 struct TBsp;
+struct TUser;
 
 namespace db {
 class Database;
@@ -104,19 +112,90 @@ inline constexpr int kFuelConsumption = 3;   // actual consumption, from FACT
 
 struct FuelFillSummary {
   int waybills = 0;  // waybills of the period
-  int filled = 0;    // waybills that got rows
-  int rows = 0;      // rows inserted
+  int filled = 0;    // waybills whose rows change
+  int rows = 0;      // rows added, changed or deleted
 };
 
-// Creates the fuel rows of the waybills that departed from dt1 to dt2 from the totals of their
-// header, each with a new key, the waybill's vehicle, driver and fuel, the departure date, the
-// first day of the departure month as accounting date, subdivision 0 and fill kind 1; litres
-// with their decimals. A waybill with a consumption row is left as it is. In the mode
-// kFillRecalculate every waybill of the period loses its rows first and gets all four;
-// kFillAddMissing never deletes: a waybill gets the kinds it lacks. One transaction, committed at
-// the end; throws db::DbError after a rollback.
+// The filling works on the rows of the waybill's own fuel only (rows of other fuels, an oil
+// pair, stay as they are), on the waybills the user may see (a restricted user: the vehicles of
+// his subdivisions and of none), and is worked out first and shown before anything is written.
+struct FuelFillOptions {
+  QDate from;  // departures within, both ends included
+  QDate to;
+  int mode = kFillAddMissing;
+  int userKey = 0;
+  int userKind = 0;  // 0 administrator: every waybill
+};
+
+// A fuel row as the filling reads and writes it; a fuel of NULL is kept as NULL.
+struct FuelFillRow {
+  int gsm = 0;  // 0: a row to add
+  int typ = 0;
+  QVariant fuel;
+  Decimal4 lit;
+  bool operator==(const FuelFillRow&) const = default;
+};
+
+// One row that changes, as the preview lists it: added (no old litres), changed, or deleted (no
+// new litres).
+struct FuelFillChange {
+  QString snumber;
+  QDate datein;
+  QString stnumber;
+  int typ = 0;
+  std::optional<Decimal4> oldLit;
+  std::optional<Decimal4> newLit;
+};
+
+// What one waybill gets written, with what its header and rows were read as.
+struct FuelFillWaybill {
+  int roadlist = 0;
+  QString snumber;
+  QDate datein;
+  QVariant recordVersion;
+  QVariant car;
+  QVariant driver;
+  QVariant fuel;
+  QList<FuelFillRow> rowsRead;  // every row of the waybill, every fuel
+  QList<FuelFillRow> inserts;
+  QList<FuelFillRow> updates;
+  QList<int> deletes;
+};
+
+struct FuelFillPlan {
+  FuelFillOptions options;
+  FuelFillSummary summary;
+  QList<FuelFillWaybill> waybills;  // only those that change
+  QList<FuelFillChange> changes;
+};
+
+// Works out the rows of the waybills departing in the period from the totals of their header
+// (OSTIN, LIT, OSTOUT, FACT for the four kinds), writing nothing. A new row takes a new key at
+// the write, the waybill's vehicle, driver and fuel, the departure date, the first day of the
+// departure month as accounting date, subdivision 0 and fill kind 1; litres with their decimals.
+// A waybill with a consumption row is left as it is when adding (kFillAddMissing): the others get
+// the kinds their fuel lacks. Recalculating (kFillRecalculate), each kind of the waybill's fuel
+// comes to one row holding the header's figure: the first row of the kind keeps its key and takes
+// the litres, the others of the kind go, a missing one is added. Throws db::DbError.
+FuelFillPlan planFuelRows(db::Database& db, db::Transaction& tr, const FuelFillOptions& options);
+
+// A waybill or its rows changed by someone else after the plan read them: nothing is written.
+class FuelFillOutdated : public std::runtime_error {
+ public:
+  explicit FuelFillOutdated(const QString& message);
+  QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Writes the plan in `tr`, all or nothing: committed at the end, rolled back on any failure.
+// Throws db::DbError or FuelFillOutdated (after the rollback).
+void writeFuelRows(db::Database& db, db::Transaction& tr, const FuelFillPlan& plan);
+
+// The plan as the preview's lines: number, date, vehicle, row, was, becomes (tab-separated).
+QStringList fuelFillLines(const FuelFillPlan& plan);
+
+// The plan worked out and written at once; for an administrator unless a user is given.
 FuelFillSummary fillFuelRows(db::Database& db, db::Transaction& tr, const QDate& dt1,
-                             const QDate& dt2, int mode);
+                             const QDate& dt2, int mode, int userKey = 0, int userKind = 0);
 
 // "Выбор режима": the mode of the filling, one check box "x - перерассчитать, _  - добавить".
 class TfrmReg : public QDialog {
@@ -151,6 +230,23 @@ class TfmIniGsm : public QDialog {
   QLabel* lbMessage_;
 };
 
-// The filling for the period and the mode of the settings of the run, after the question
-// "Произвести расчет ?". True when rows were filled (the work was committed).
-bool FillFuelRows(TDM& dm, TBsp& bsp, QWidget* parent = nullptr);
+// "Заполнение заправок: изменения": the rows that would change, before anything is written;
+// "Записать" accepts, "Отмена" or Esc writes nothing.
+class TfmFuelFillPreview : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfmFuelFillPreview(const FuelFillPlan& plan, QWidget* parent = nullptr);
+  QPlainTextEdit* listView() const { return list_; }
+  QPushButton* writeButton() const { return btWrite_; }
+  QPushButton* cancelButton() const { return btCancel_; }
+
+ private:
+  QPlainTextEdit* list_;
+  QPushButton* btWrite_;
+  QPushButton* btCancel_;
+};
+
+// The filling for the period and the mode of the settings of the run, for the user logged in,
+// after the question "Произвести расчет ?": the changes are worked out, shown, and written all
+// together when the person agrees. True when rows were written.
+bool FillFuelRows(TDM& dm, TBsp& bsp, const TUser& user, QWidget* parent = nullptr);

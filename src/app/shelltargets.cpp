@@ -54,11 +54,12 @@ void registerShellTargets() {
     return true;
   });
   // The period has been asked by the dispatcher; then the mode (Esc keeps the last one) and the
-  // filling with its own question.
+  // filling with its own question, over the waybills the user may see, previewed before it
+  // writes.
   CommandRegistry::registerTargetIfAbsent(QStringLiteral("AutoFillFuel"),
                                           [](const CommandContext& c) {
                                             ChooseFillMode(c.bsp, c.parent);
-                                            return FillFuelRows(c.dm, c.bsp, c.parent);
+                                            return FillFuelRows(c.dm, c.bsp, c.user, c.parent);
                                           });
   CommandRegistry::registerTargetIfAbsent(targets::kCloseMainWindow, [](const CommandContext& c) {
     if (c.parent) c.parent->window()->close();

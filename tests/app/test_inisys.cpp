@@ -12,6 +12,7 @@
 #include "support/testdatabase.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using testsupport::MessageRecorder;
@@ -241,8 +243,8 @@ class FuelFillTest : public IniTest {
         "LIT, OSTOUT, FACT) values (3, 2, 8, null, '13', '05.03.2011', 50, 0, 25, 5.25, 19.75)",
         "insert into AVROADLIST (ROADLIST, CAR, DRIVER, FUEL, SNUMBER, DATEIN, KMIN, OSTIN, "
         "LIT, OSTOUT, FACT) values (4, 2, 8, 2, '14', '05.04.2011', 90, 1, 2, 3, 4)",
-        "insert into AVGSM (GSM, ROADLIST, TYP, LIT, CAR) values (1, 2, 3, 40, 1)",
-        "insert into AVGSM (GSM, ROADLIST, TYP, LIT, CAR) values (2, 2, 1, 30, 1)",
+        "insert into AVGSM (GSM, ROADLIST, TYP, LIT, CAR, FUEL) values (1, 2, 3, 40, 1, 2)",
+        "insert into AVGSM (GSM, ROADLIST, TYP, LIT, CAR, FUEL) values (2, 2, 1, 30, 1, 2)",
         "insert into AVGSM (GSM, ROADLIST, TYP, LIT, CAR) values (3, 3, 1, 25, 2)",
         "set generator GEN_AVGSM to 3",
     };
@@ -293,13 +295,14 @@ TEST_F(FuelFillTest, BothModesFromTheHeaderTotals) {
         "2/3/40.00", "3/0/0.00" + w3, "3/1/25.00", "3/2/5.25" + w3, "3/3/19.75" + w3},
        2,
        7},
-      // Recalculating: every waybill of the period gets its four rows anew.
+      // Recalculating: every kind of the waybill's fuel comes to the header's figure; a row
+      // that holds it stays as it is, the first row of a kind keeps its key and takes the figure.
       {kFillRecalculate,
        {"1/0/10.70" + w1, "1/1/50.00" + w1, "1/2/20.20" + w1, "1/3/40.50" + w1, "2/0/20.20" + w2,
-        "2/1/30.00" + w2, "2/2/10.00" + w2, "2/3/40.20" + w2, "3/0/0.00" + w3, "3/1/25.00" + w3,
-        "3/2/5.25" + w3, "3/3/19.75" + w3},
-       3,
-       12},
+        "2/1/30.00", "2/2/10.00" + w2, "2/3/40.20", "3/0/0.00" + w3, "3/1/25.00", "3/2/5.25" + w3,
+        "3/3/19.75" + w3},
+       1,
+       3},
   };
   for (const auto& c : cases) {
     const FuelFillSummary s = fillFuelRows(dm_.DB, dm_.IBTransaction, bsp_.Dt1, bsp_.Dt2, c.mode);
@@ -333,6 +336,7 @@ TEST_F(FuelFillTest, TheMenuCommandAsksTheModeAndTheQuestion) {
       {"recalculate", true, msg::Ok, kFillRecalculate, 12},
   };
   for (const Case& c : cases) {
+    QString previewed;
     messages_.messages.clear();
     messages_.answers = {c.answer};
     onNextModal([&](QWidget* modal) {
@@ -343,6 +347,14 @@ TEST_F(FuelFillTest, TheMenuCommandAsksTheModeAndTheQuestion) {
       EXPECT_FALSE(w->modeBox()->isChecked());
       if (c.tick) w->modeBox()->click();
       w->continueButton()->click();
+      if (c.answer != msg::Ok) return;
+      // The changes are shown before they are written.
+      onNextModal([&](QWidget* next) {
+        auto* preview = qobject_cast<TfmFuelFillPreview*>(next);
+        ASSERT_NE(preview, nullptr);
+        previewed = preview->listView()->toPlainText();
+        preview->writeButton()->click();
+      });
     });
     commands::runCommand(*command, dm_, bsp_, user_, nullptr);
     EXPECT_EQ(bsp_.RegMode, c.mode) << c.what;
@@ -352,6 +364,9 @@ TEST_F(FuelFillTest, TheMenuCommandAsksTheModeAndTheQuestion) {
     EXPECT_EQ(messages_.texts(), expected) << c.what;
     if (c.answer == msg::Ok) {
       EXPECT_EQ(messages_.messages[1].caption, initext::kCalculated);
+      EXPECT_TRUE(previewed.contains("12\t20.03.2011\t\tстрока ГСМ: списано\t40,0000\t40,2000"))
+          << previewed.toStdString();
+      EXPECT_TRUE(previewed.contains("строк: 10.")) << previewed.toStdString();
     }
   }
 
@@ -364,6 +379,93 @@ TEST_F(FuelFillTest, TheMenuCommandAsksTheModeAndTheQuestion) {
   EXPECT_EQ(bsp_.RegMode, kFillRecalculate);
   EXPECT_EQ(messages_.texts(), QStringList({initext::kQuestion}));
   EXPECT_EQ(fuelRows().size(), 12);
+}
+
+// The rows of the vehicles and waybills of a period as the trials found them: an oil pair beside
+// the waybill's own fuel, two subdivisions, another workstation at work.
+TEST_F(FuelFillTest, KeepsOtherFuelsSeesTheUsersVehiclesOnlyAndWritesAllOrNothing) {
+  for (const char* s : {
+           "insert into AVGSM (GSM, ROADLIST, TYP, LIT, CAR, FUEL) values (10, 1, 0, 5, 1, 9)",
+           "insert into AVGSM (GSM, ROADLIST, TYP, LIT, CAR, FUEL) values (11, 1, 2, 4, 1, 9)",
+           "insert into AVGSM (GSM, ROADLIST, TYP, LIT, CAR, FUEL) values (12, 1, 1, 60, 1, 2)",
+           "set generator GEN_AVGSM to 20",
+           "insert into AVCAR (CAR, DISMISS, SUBDIV, STNUMBER) values (1, 0, 1, 'А111АА')",
+           "insert into AVCAR (CAR, DISMISS, SUBDIV, STNUMBER) values (2, 0, 2, 'В222ВВ')",
+           "insert into RIGHTS (USR, SUBDIV) values (5, 1)",
+       })
+    run(s);
+  const auto plan = [&](int userKind) {
+    FuelFillOptions o;
+    o.from = bsp_.Dt1;
+    o.to = bsp_.Dt2;
+    o.mode = kFillRecalculate;
+    o.userKey = 5;
+    o.userKind = userKind;
+    db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
+    FuelFillPlan p = planFuelRows(base_.db(), tr, o);
+    tr.commit();
+    return p;
+  };
+  const struct {
+    const char* what;
+    int userKind;
+    QList<int> waybills;  // that change
+    QStringList listed;
+  } cases[] = {
+      {"administrator",
+       0,
+       {1, 2, 3},
+       {"11\t17.03.2011\tА111АА\tстрока ГСМ: остаток на нач. — новая строка\t\t10,7000",
+        "11\t17.03.2011\tА111АА\tстрока ГСМ: заправка\t60,0000\t50,0000",
+        "11\t17.03.2011\tА111АА\tстрока ГСМ: остаток на кон. — новая строка\t\t20,2000",
+        "11\t17.03.2011\tА111АА\tстрока ГСМ: списано — новая строка\t\t40,5000"}},
+      // A user of subdivision 1 sees vehicle 1 only.
+      {"restricted", 1, {1, 2}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FuelFillPlan p = plan(c.userKind);
+    QList<int> keys;
+    for (const FuelFillWaybill& w : p.waybills) keys << w.roadlist;
+    EXPECT_EQ(keys, c.waybills);
+    EXPECT_EQ(p.summary.waybills, c.waybills.size());
+    const QStringList listed = fuelFillLines(p);
+    for (const QString& line : c.listed) EXPECT_TRUE(listed.contains(line)) << line.toStdString();
+    EXPECT_EQ(listed.join('\n').contains("В222ВВ"), c.userKind == 0) << "vehicle 2's waybill";
+  }
+
+  // Another workstation changes a row after the plan was made: nothing is written.
+  const QStringList before = fuelRows();
+  const FuelFillPlan stale = plan(0);
+  run("update AVGSM set LIT=45 where GSM=1");
+  const QStringList changedElsewhere = fuelRows();
+  EXPECT_NE(changedElsewhere, before);
+  {
+    db::Transaction tr(base_.db());
+    EXPECT_THROW(writeFuelRows(base_.db(), tr, stale), FuelFillOutdated);
+  }
+  EXPECT_EQ(fuelRows(), changedElsewhere);
+
+  // Written afresh: the oil pair stays, the fill of the own fuel takes the header's 50.
+  {
+    db::Transaction tr(base_.db());
+    writeFuelRows(base_.db(), tr, plan(0));
+  }
+  const QStringList after = fuelRows();
+  const auto has = [&](const QString& row) {
+    return std::any_of(after.begin(), after.end(), [&](const QString& r) {
+      return r == row || r.startsWith(row + QLatin1Char(' '));
+    });
+  };
+  EXPECT_TRUE(has("1/0/5.00")) << "the oil at departure";
+  EXPECT_TRUE(has("1/2/4.00")) << "the oil at return";
+  EXPECT_TRUE(has("1/1/50.00"));
+  EXPECT_TRUE(has("2/3/40.20"));
+  EXPECT_EQ(after.size(), (2 + 4) + 4 + 4);  // waybill 1 with its oil pair, 2 and 3
+  db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
+  EXPECT_TRUE(
+      planFuelRows(base_.db(), tr, {bsp_.Dt1, bsp_.Dt2, kFillRecalculate, 0, 0}).waybills.isEmpty())
+      << "once written, nothing is left to change";
 }
 
 }  // namespace

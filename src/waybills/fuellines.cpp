@@ -136,6 +136,20 @@ Plan planOf(const Lines& before, const Lines& after) {
   return plan;
 }
 
+Lines leftInTank(const Lines& previousLines, int previousFuel, Decimal4 previousOstout,
+                 int nextFuel) {
+  Lines ends;
+  for (const Line& l : previousLines)
+    if (l.typ == kEnd) ends.push_back(l);
+  if (!ends.empty() || previousFuel != nextFuel) return ends;
+  Line l;
+  l.fuel = previousFuel;
+  l.typ = kEnd;
+  l.lit = previousOstout;
+  ends.push_back(l);
+  return ends;
+}
+
 void carryOver(const Waybill& w, Lines& lines, const Lines& previousEnd, bool reset) {
   if (reset) std::erase_if(lines, [](const Line& l) { return l.typ == kStart; });
   if (hasLine(lines, kStart)) return;

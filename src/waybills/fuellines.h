@@ -71,6 +71,14 @@ struct Plan {
 };
 Plan planOf(const Lines& before, const Lines& after);
 
+// What a waybill leaves in the tank for the next one of its vehicle, as end-remainder lines: its
+// own end-remainder lines, every fuel; a waybill whose remainders were kept in the header only
+// (no end-remainder line at all) leaves its header's end remainder, of its own fuel, and only to
+// a next waybill on that fuel. Both the new waybill's carry-over and the recalculation's
+// threading start from this.
+Lines leftInTank(const Lines& previousLines, int previousFuel, Decimal4 previousOstout,
+                 int nextFuel);
+
 // The start remainders from the previous waybill's end remainders (every fuel), when the
 // waybill has none or when reset; and a start line of 0 of the waybill's own fuel when none
 // came. The lines carried belong to this waybill's vehicle and driver, issued and accounted on

@@ -215,6 +215,29 @@ class Generator {
     }
   }
 
+  // Brings the rides' times to the day's: what they have too much is taken from the longest
+  // first, what they lack is added to the last one; the same for the night.
+  static void fitRideTimes(std::vector<headerrules::WorkTime>& rides,
+                           const headerrules::WorkTime& day) {
+    if (rides.empty()) return;
+    const auto fit = [&](int headerrules::WorkTime::*minutes, int target) {
+      int sum = 0;
+      for (const headerrules::WorkTime& r : rides) sum += r.*minutes;
+      if (sum < target) rides.back().*minutes += target - sum;
+      while (sum > target) {
+        auto longest =
+            std::max_element(rides.begin(), rides.end(),
+                             [&](const auto& a, const auto& b) { return a.*minutes < b.*minutes; });
+        const int take = std::min(sum - target, (*longest).*minutes);
+        if (take <= 0) break;
+        (*longest).*minutes -= take;
+        sum -= take;
+      }
+    };
+    fit(&headerrules::WorkTime::work, day.work);
+    fit(&headerrules::WorkTime::night, day.night);
+  }
+
   // A truck's day as rides: the run and the time cut into two to four rides, each with a load
   // over part of its kilometres; the header then takes the rides' totals as leaving the rides
   // tab makes it take them, and the tonne-km lines of the loaded rides.
@@ -240,9 +263,10 @@ class Generator {
     waybill.trailer = m.trailer;
     waybill.kz = c.kz.value_or(0);
     waybill.warm = c.warm.value_or(Decimal4());
-    std::vector<rides::RideRow> rows;
+    std::vector<Made::Ride> made(static_cast<std::size_t>(count));
+    std::vector<headerrules::WorkTime> works;
     for (int i = 0; i < count; ++i) {
-      Made::Ride ride;
+      Made::Ride& ride = made[static_cast<std::size_t>(i)];
       const int from = start + (end - start) * i / count;
       const int to = start + (end - start) * (i + 1) / count;
       ride.period.datein = m.datein.addDays(from / 1440);
@@ -251,8 +275,15 @@ class Generator {
       ride.period.kmin = m.kmin + cuts[i];
       ride.period.kmout = m.kmin + cuts[i + 1];
       ride.days = headerrules::daysCovered(ride.period.datein, ride.period.dateout);
-      const headerrules::WorkTime work =
-          rides::lineWorkTime(ride.period.times, ride.days, v.schedule, s_.night);
+      works.push_back(rides::lineWorkTime(ride.period.times, ride.days, v.schedule, s_.night));
+    }
+    // The header's time is the editor's for the waybill's own times; the rides of the day share
+    // it, so the break the day leaves out is left out of the rides too.
+    fitRideTimes(works, m.work);
+    std::vector<rides::RideRow> rows;
+    for (int i = 0; i < count; ++i) {
+      Made::Ride ride = made[static_cast<std::size_t>(i)];
+      const headerrules::WorkTime work = works[static_cast<std::size_t>(i)];
       rides::RideRow& r = ride.row;
       r.km = ride.period.kmout - ride.period.kmin;
       r.tonn = tenths(v.tonnage * uniform(rng, 0.5, 0.95));

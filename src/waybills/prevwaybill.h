@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QString>
 
 namespace db {
 class Database;
@@ -12,9 +13,11 @@ class Transaction;
 
 namespace headerrules {
 
-// Where a waybill stands in its vehicle's chain. The chain is ordered by departure date, hour,
-// minute and key. A waybill not yet saved (key 0) whose departure is still 00:00 stands after
-// every waybill of its date: its time has not been typed yet.
+// The one order of a vehicle's chain, for the editor's previous waybill, the checks, the
+// recalculation, the reports and the history: departure date, departure time, key. A departure
+// at 00:00 is a time not given: it stands after every other departure of its date, whether the
+// waybill is being created or was saved so. Among waybills of the same date and time the key
+// decides, and a waybill not saved yet (key 0) comes after the saved ones.
 struct ChainPosition {
   int car = 0;
   int roadlist = 0;  // 0 while not saved
@@ -31,6 +34,15 @@ struct ChainEntry {
   int minutin = 0;
 };
 
+// The minute of its date a departure stands at in the chain: 1440 for 00:00.
+int chainMinute(int hin, int minutin);
+// The same in a statement, over the waybill table's alias (HIN and MINUTIN may be null).
+QString chainMinuteSql(const QString& alias);
+// The columns of an ORDER BY in chain order over the alias, latest first when descending.
+QString chainOrderSql(const QString& alias, bool descending = false);
+// Whether `a` comes before `b` in the chain.
+bool chainLess(const ChainEntry& a, const ChainEntry& b);
+
 // Whether `other` comes strictly before the waybill at `of` (never the waybill itself).
 bool comesBefore(const ChainEntry& other, const ChainPosition& of);
 // The key of the latest entry that comes before `of`; 0 when none does.
@@ -38,9 +50,12 @@ int choosePrevious(const ChainPosition& of, const QList<ChainEntry>& vehicleWayb
 
 // The previous waybill of the chain and what it leaves to the next one.
 struct PrevWaybill {
-  int roadlist = 0;    // 0 when there is none
-  int kmout = 0;       // its return odometer
-  Decimal4 remainder;  // its end remainder of the asked fuel: its fuel lines of type 2
+  int roadlist = 0;  // 0 when there is none
+  int kmout = 0;     // its return odometer
+  // What it leaves of the asked fuel (fuel::leftInTank): its end-remainder lines of that fuel,
+  // or, when it kept no end-remainder line at all, its header's end remainder if it ran on that
+  // fuel.
+  Decimal4 remainder;
 };
 
 // The previous waybill of the vehicle for a waybill at `of`, with the end remainder of `fuel`.

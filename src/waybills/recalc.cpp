@@ -311,9 +311,8 @@ class Computation {
     db::Query q(db_, &tr_);
     q.setUnidirectional(true);
     q.setSql(QStringLiteral("select ") + waybillColumns() + QStringLiteral(" from ") +
-             set.source() + set.where() +
-             QStringLiteral(" order by CR.STNUMBER, rl.CAR, rl.DATEIN, coalesce(rl.HIN,0), "
-                            "coalesce(rl.MINUTIN,0), rl.ROADLIST"));
+             set.source() + set.where() + QStringLiteral(" order by CR.STNUMBER, rl.CAR, ") +
+             headerrules::chainOrderSql(QStringLiteral("rl")));
     set.bind(q);
     q.open();
     int car = -1;
@@ -378,16 +377,13 @@ class Computation {
     if (previous) odometer(w, snumber, stnumber, optionalInt(row.value("KMIN")), *previous);
 
     if (result_.options.fuelChain && previous) {
-      fuel::Lines previousEnd;
-      for (const fuel::Line& l : previous->lines)
-        if (l.typ == fuel::kEnd) previousEnd.push_back(l);
+      // What the previous waybill leaves: its end lines, or its header when it kept none.
+      const fuel::Lines previousEnd =
+          fuel::leftInTank(previous->lines, previous->fuel, previous->ostout, w.fuel);
       if (!previousEnd.empty()) {
         w.ostin = fuel::sumOf(previousEnd, fuel::kEnd, w.fuel);
         // A waybill whose lines nobody keeps gets none made here either.
         if (settings_.gsmFromPl || !before.empty()) carryKeepingKeys(w, after, previousEnd);
-      } else if (previous->fuel == w.fuel) {
-        // Remainders kept in the headers only: the header is what the chain carries.
-        w.ostin = previous->ostout;
       } else {
         note(w, snumber, stnumber, Note::Kind::OtherFuel,
              QStringLiteral("Предыдущий п/л № %1 от %2 — на другом топливе и без строк "
@@ -396,9 +392,16 @@ class Computation {
       }
     }
 
-    // The header as stored, but for the start carried anew.
+    // Without GSMFROMPL the fill lines are the record of what was filled: a header that says
+    // otherwise takes their sum, and the balance follows; the lines are never cut to the header.
+    const bool fillsRule = !settings_.gsmFromPl && fuel::hasLine(after, fuel::kFill, w.fuel);
+    if (fillsRule) w.lit = fuel::sumOf(after, fuel::kFill, w.fuel);
+
+    // The header as stored, but for the start carried anew and the fills taken from the lines.
     const norm::HeaderColumns header = [&](const char* column) {
-      return std::strcmp(column, "OSTIN") == 0 ? QVariant::fromValue(w.ostin) : row.value(column);
+      if (std::strcmp(column, "OSTIN") == 0) return QVariant::fromValue(w.ostin);
+      if (std::strcmp(column, "LIT") == 0) return QVariant::fromValue(w.lit);
+      return row.value(column);
     };
     const norm::FuelBalance current{w.ostin, w.lit, w.ostout, w.fact};
     const Decimal4 storedNorm = row.quantity("NORM");
@@ -426,6 +429,15 @@ class Computation {
       for (std::size_t i = after.size(); i-- > kept;)
         if (after[i].lit == Decimal4()) after.erase(after.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    for (const fuel::Line& l : after) {
+      if (l.typ != fuel::kFill || l.gsm <= 0) continue;
+      for (const fuel::Line& was : before)
+        if (was.gsm == l.gsm && l.lit < was.lit)
+          note(w, snumber, stnumber, Note::Kind::FillReduced,
+               QStringLiteral("Заправка (%1) уменьшается по путевому листу: было %2 л, станет "
+                              "%3 л. Проверьте, сколько заправлено на самом деле.")
+                   .arg(fuelName(l.fuel), quantityText(was.lit), quantityText(l.lit)));
+    }
     if (w.ostout < Decimal4())
       note(w, snumber, stnumber, Note::Kind::NegativeRemainder,
            QStringLiteral("Остаток при возвращении получается отрицательным: %1 л. Проверьте "
@@ -447,6 +459,7 @@ class Computation {
     };
     headerChange(Change::Kind::Ostin, QStringLiteral("Остаток при выезде"), stored.ostin, w.ostin,
                  u.ostin);
+    headerChange(Change::Kind::Lit, QStringLiteral("Заправлено"), stored.lit, w.lit, u.lit);
     headerChange(Change::Kind::Norm, QStringLiteral("Расход по норме"), storedNorm, normValue,
                  u.norm);
     headerChange(Change::Kind::Fact, QStringLiteral("Расход фактический"), stored.fact, w.fact,
@@ -609,7 +622,8 @@ void apply(db::Database& db, const Result& result) {
 
   db::Query header(db, &tr);
   header.setSql(QStringLiteral(
-      "update AVROADLIST set OSTIN=coalesce(:OSTIN, OSTIN), NORM=coalesce(:NORM, NORM), "
+      "update AVROADLIST set OSTIN=coalesce(:OSTIN, OSTIN), LIT=coalesce(:LIT, LIT), "
+      "NORM=coalesce(:NORM, NORM), "
       "FACT=coalesce(:FACT, FACT), OSTOUT=coalesce(:OSTOUT, OSTOUT) "
       "where ROADLIST=:RL and RDB$RECORD_VERSION=:RV"));
   fuel::FuelStore store(db, tr);
@@ -623,6 +637,7 @@ void apply(db::Database& db, const Result& result) {
   for (const WaybillUpdate& u : result.updates) {
     if (u.headerChanges()) {
       bindValue("OSTIN", u.ostin);
+      bindValue("LIT", u.lit);
       bindValue("NORM", u.norm);
       bindValue("FACT", u.fact);
       bindValue("OSTOUT", u.ostout);

@@ -22,8 +22,11 @@ class Transaction;
 // The repair of a period after a norm or coefficient was corrected, or a waybill was entered
 // back in time: every waybill of the period, vehicle by vehicle in the order of its chain, gets
 // its norm again from what is stored on it, then FACT or OSTOUT by the balance, and its own
-// fuel's lines made to agree with the header as the editor's save makes them. Optionally the
-// fuel is threaded anew: each waybill starts with what the previous one now ends with.
+// fuel's lines made to agree with the header as the editor's save makes them. Without GSMFROMPL
+// the fill lines are the record of what was filled: a header that differs takes their sum into
+// LIT rather than the lines being cut to it; with GSMFROMPL the header is the source, and a fill
+// line cut below what it held is a note besides its change. Optionally the fuel is threaded
+// anew: each waybill starts with what the previous one now leaves (fuel::leftInTank).
 //
 // compute() only reads and lists what would change; apply() writes that list in one
 // transaction. Mileage, days and times are never touched; odometer gaps and overlaps between
@@ -49,7 +52,17 @@ struct Settings {
 
 // One value that changes, as the preview lists it.
 struct Change {
-  enum class Kind { Ostin, Norm, Fact, Ostout, LineLitres, LineCarried, LineAdded, LineDeleted };
+  enum class Kind {
+    Ostin,
+    Lit,
+    Norm,
+    Fact,
+    Ostout,
+    LineLitres,
+    LineCarried,
+    LineAdded,
+    LineDeleted
+  };
   int roadlist = 0;
   QString snumber;
   QDate datein;
@@ -72,6 +85,7 @@ struct Note {
     NoMileage,          // no mileage stored: the norm stays as it is
     OtherFuel,          // the previous waybill, without fuel lines, ran on another fuel
     NegativeRemainder,  // the balance leaves less than nothing in the tank
+    FillReduced,        // a fill line gets less than it held, to agree with the header
   };
   int roadlist = 0;
   QString snumber;
@@ -89,12 +103,13 @@ struct WaybillUpdate {
   QDate datein;
   QVariant recordVersion;
   std::optional<Decimal4> ostin;  // absent: unchanged
+  std::optional<Decimal4> lit;
   std::optional<Decimal4> norm;
   std::optional<Decimal4> fact;
   std::optional<Decimal4> ostout;
   fuel::Lines linesRead;
   fuel::Plan plan;
-  bool headerChanges() const { return ostin || norm || fact || ostout; }
+  bool headerChanges() const { return ostin || lit || norm || fact || ostout; }
 };
 
 struct Result {

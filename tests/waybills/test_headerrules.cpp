@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -193,12 +194,17 @@ const PrevCase kPrevCases[] = {
     {"later one of the same hour", {1, 12, QDate(2024, 3, 2), 14, 45}, 11},
     {"earlier one of the same hour does not follow the later",
      {1, 11, QDate(2024, 3, 2), 14, 0},
+     10},
+    // 00:00 is a departure time not given, saved or not: it follows the day's other waybills.
+    {"a saved waybill at midnight follows its whole day", {1, 14, QDate(2024, 3, 2), 0, 0}, 12},
+    {"new waybill still at 00:00 follows its whole day, saved ones at 00:00 too",
+     {1, 0, QDate(2024, 3, 2), 0, 0},
      14},
-    {"a saved waybill at midnight comes first in its day", {1, 14, QDate(2024, 3, 2), 0, 0}, 10},
-    {"new waybill still at 00:00 follows its whole day", {1, 0, QDate(2024, 3, 2), 0, 0}, 12},
-    {"new waybill between two of the day", {1, 0, QDate(2024, 3, 2), 10, 0}, 14},
+    {"new waybill between two of the day", {1, 0, QDate(2024, 3, 2), 10, 0}, 10},
     {"new waybill at the time of a saved one follows it", {1, 0, QDate(2024, 3, 2), 14, 0}, 11},
-    {"next day", {1, 13, QDate(2024, 3, 3), 9, 0}, 12},
+    {"next day: the day before ends with its waybill at 00:00",
+     {1, 13, QDate(2024, 3, 3), 9, 0},
+     14},
     {"same date and time: the lower key first", {1, 16, QDate(2024, 3, 4), 8, 0}, 15},
     {"same date and time: the higher key second", {1, 15, QDate(2024, 3, 4), 8, 0}, 13},
     {"the first waybill has none", {1, 10, QDate(2024, 3, 1), 8, 0}, 0},
@@ -284,10 +290,10 @@ TEST_F(HeaderDbTest, FindsThePreviousWaybillOfTheChain) {
 
 TEST_F(HeaderDbTest, EndRemainderIsTheSumOfTheFuelsReturnLines) {
   chain();
-  fuelLine(1, 12, 1, 2, "12.3456");
-  fuelLine(2, 12, 1, 2, "0.1");
-  fuelLine(3, 12, 1, 1, "50");    // a fill, not a remainder
-  fuelLine(4, 12, 2, 2, "7.25");  // another fuel
+  fuelLine(1, 14, 1, 2, "12.3456");
+  fuelLine(2, 14, 1, 2, "0.1");
+  fuelLine(3, 14, 1, 1, "50");    // a fill, not a remainder
+  fuelLine(4, 14, 2, 2, "7.25");  // another fuel
   const ChainPosition next{1, 13, QDate(2024, 3, 3), 9, 0};
   EXPECT_EQ(FindPrevWaybill(base_.db(), base_.tr(), next, 1).remainder, dec("12.4456"));
   EXPECT_EQ(FindPrevWaybill(base_.db(), base_.tr(), next, 2).remainder, dec("7.25"));
@@ -296,7 +302,7 @@ TEST_F(HeaderDbTest, EndRemainderIsTheSumOfTheFuelsReturnLines) {
 
 TEST_F(HeaderDbTest, UpdateOdometerTakesThePreviousWaybillOfTheChainAndItsFuel) {
   chain();
-  fuelLine(1, 12, 2, 2, "31.0625");
+  fuelLine(1, 14, 2, 2, "31.0625");
   fuelLine(2, 13, 2, 2, "99");  // the waybill's own remainder never counts
   Header h;
   h.roadlist = 13;
@@ -306,9 +312,9 @@ TEST_F(HeaderDbTest, UpdateOdometerTakesThePreviousWaybillOfTheChainAndItsFuel) 
   h.times = {9, 0, 17, 0};
   h.kmout = 1100;
   const RuleResult r = updateOdometer(h, data_);
-  EXPECT_EQ(r.value("KMIN").toInt(), 1012);
+  EXPECT_EQ(r.value("KMIN").toInt(), 1014);
   EXPECT_EQ(r.value("OSTIN").value<Decimal4>(), dec("31.0625"));
-  EXPECT_EQ(r.value("KM").toInt(), 88);
+  EXPECT_EQ(r.value("KM").toInt(), 86);
   EXPECT_TRUE(r.recomputeNorm);
 }
 
@@ -497,23 +503,39 @@ TEST_F(LeaveRulesTest, Number) {
 
 TEST_F(LeaveRulesTest, TimesTypedAreCheckedThenCounted) {
   const struct {
-    const char *hin, *min, *hout, *mout;
+    const char *left, *hin, *min, *hout, *mout;
     LeaveResult leave;
+    const char* said;  // why the box left was given its value back
   } cases[] = {
-      {"8", "", "19", "30", LeaveResult::Accept},   {"24", "0", "17", "0", LeaveResult::Restore},
-      {"8", "60", "17", "0", LeaveResult::Restore}, {"8", "-1", "17", "0", LeaveResult::Restore},
-      {"в", "0", "17", "0", LeaveResult::Restore},  {"17", "0", "8", "0", LeaveResult::Restore},
+      {"HOUT", "8", "", "19", "30", LeaveResult::Accept, ""},
+      {"HIN", "24", "0", "17", "0", LeaveResult::Restore,
+       "«Выезд, ч»: 24 — часы бывают от 0 до 23. Возвращено прежнее значение."},
+      {"MINUTIN", "8", "75", "17", "0", LeaveResult::Restore,
+       "«Выезд, мин»: 75 — минуты бывают от 0 до 59. Возвращено прежнее значение."},
+      {"MINUTIN", "8", "-1", "17", "0", LeaveResult::Restore,
+       "«Выезд, мин»: -1 — минуты бывают от 0 до 59. Возвращено прежнее значение."},
+      {"HIN", "в", "0", "17", "0", LeaveResult::Restore,
+       "«Выезд, ч»: \"в\" не является целым числом. Возвращено прежнее значение."},
+      {"MOUT", "8", "0", "17", "60", LeaveResult::Restore,
+       "«Возвр., мин»: 60 — минуты бывают от 0 до 59. Возвращено прежнее значение."},
+      // A departure typed before the return date and time: kept, the save judges the whole.
+      {"HIN", "17", "0", "8", "0", LeaveResult::Accept, ""},
+      // A box out of range that is not the one left is the save's to refuse.
+      {"HOUT", "8", "75", "17", "0", LeaveResult::Accept, ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.left) + " " + c.hin + ":" + c.min + "-" + c.hout + ":" + c.mout);
     const RuleResult r =
-        onTimes(header_, QString::fromUtf8(c.hin), QString::fromUtf8(c.min),
-                QString::fromUtf8(c.hout), QString::fromUtf8(c.mout), settings_, data_);
-    EXPECT_EQ(r.leave, c.leave) << c.hin << ":" << c.min << "-" << c.hout << ":" << c.mout;
+        onTimes(header_, QString::fromLatin1(c.left), QString::fromUtf8(c.hin),
+                QString::fromUtf8(c.min), QString::fromUtf8(c.hout), QString::fromUtf8(c.mout),
+                settings_, data_);
+    EXPECT_EQ(r.leave, c.leave);
+    EXPECT_EQ(r.refusal, QString::fromUtf8(c.said));
     if (c.leave != LeaveResult::Accept) {
       EXPECT_TRUE(r.changes.isEmpty());
     }
   }
-  const RuleResult r = onTimes(header_, "8", "", "19", "30", settings_, data_);
+  const RuleResult r = onTimes(header_, "MOUT", "8", "", "19", "30", settings_, data_);
   EXPECT_EQ(r.value("MINUTIN").toInt(), 0);
   EXPECT_EQ(r.value("HOURS").toInt(), 10);  // 11 h 30 min less the break
   EXPECT_EQ(r.value("MINUTES").toInt(), 30);
@@ -522,7 +544,7 @@ TEST_F(LeaveRulesTest, TimesTypedAreCheckedThenCounted) {
   // Back the next day earlier than the departure is an overnight trip, not a mistake.
   Header twoDays = header_;
   twoDays.dateout = QDate(2024, 3, 5);
-  const RuleResult overnight = onTimes(twoDays, "20", "0", "6", "0", settings_, data_);
+  const RuleResult overnight = onTimes(twoDays, "HIN", "20", "0", "6", "0", settings_, data_);
   EXPECT_EQ(overnight.leave, LeaveResult::Accept);
   EXPECT_EQ(overnight.value("NHOURS").toInt(), 8);
 }
@@ -597,12 +619,33 @@ TEST_F(LeaveRulesTest, DriverTakesHisVehicleOnlyWhenNoneIsChosen) {
 }
 
 TEST_F(LeaveRulesTest, OdometerAndCounters) {
-  const RuleResult r = onOdometer("1000", "1250");
+  const RuleResult r = onOdometer("KMOUT", "1000", "1250");
   EXPECT_EQ(r.value("KM").toInt(), 250);
   EXPECT_TRUE(r.recomputeNorm);
-  EXPECT_EQ(onOdometer("", "300").value("KM").toInt(), 300);
-  for (const char* bad : {"-5", "12a", "3000000000", "1,5"})
-    EXPECT_EQ(onOdometer(QString::fromLatin1(bad), "0").leave, LeaveResult::Restore) << bad;
+  EXPECT_EQ(onOdometer("KMIN", "", "300").value("KM").toInt(), 300);
+  const struct {
+    const char* bad;
+    const char* said;
+  } odometer[] = {
+      {"-5", "«Спидометр, выезд»: -5 — показание спидометра не бывает меньше нуля. Возвращено "
+             "прежнее значение."},
+      {"12a", "«Спидометр, выезд»: \"12a\" не является целым числом. Возвращено прежнее "
+              "значение."},
+      {"3000000000", "«Спидометр, выезд»: 3000000000 — больше 2147483647, чем может быть. "
+                     "Возвращено прежнее значение."},
+      {"1,5", "«Спидометр, выезд»: \"1,5\" не является целым числом. Возвращено прежнее "
+              "значение."},
+  };
+  for (const auto& o : odometer) {
+    const RuleResult bad = onOdometer("KMIN", QString::fromLatin1(o.bad), "0");
+    EXPECT_EQ(bad.leave, LeaveResult::Restore) << o.bad;
+    EXPECT_EQ(bad.refusal, QString::fromUtf8(o.said));
+  }
+  // A return below the departure is kept while typing (the departure may be typed next); the
+  // save refuses it if it stays so.
+  const RuleResult below = onOdometer("KMOUT", "64024", "937");
+  EXPECT_EQ(below.leave, LeaveResult::Accept);
+  EXPECT_EQ(below.value("KM").toInt(), 0);
 
   const RuleResult c = onCounters("12,5", "", "2", "3", "1.25", "0");
   EXPECT_EQ(c.value("TNKM").value<Decimal4>(), dec("12.5"));
@@ -633,6 +676,37 @@ TEST_F(LeaveRulesTest, WorkedRepairAndNormBoxes) {
 
   EXPECT_EQ(onNorm("10,25", Decimal4()).value("NORM").value<Decimal4>(), dec("10.25"));
   EXPECT_EQ(onNorm("-0,01", Decimal4()).leave, LeaveResult::Restore);
+
+  // Every value given back says which box and why.
+  const struct {
+    const char* what;
+    RuleResult result;
+    const char* said;
+  } putBack[] = {
+      {"worked minutes", onWorkedTime("MINUTES", 75),
+       "«Отраб., мин»: 75 — минуты бывают от 0 до 59. Возвращено прежнее значение."},
+      {"worked hours", onWorkedTime("HOURS", -2),
+       "«Отраб., ч»: -2 — не может быть меньше нуля. Возвращено прежнее значение."},
+      {"repair minutes", onWholeTime("MREP", "60", 0),
+       "«Рем, мин»: 60 — минуты бывают от 0 до 59. Возвращено прежнее значение."},
+      {"loading hours", onWholeTime("HSHIP", "x", 0),
+       "«Погр/разгр, ч»: \"x\" не является целым числом. Возвращено прежнее значение."},
+      {"negative norm", onNorm("-0,01", Decimal4()),
+       "«По норме»: -0,01 — не может быть меньше нуля. Возвращено прежнее значение."},
+      {"a norm beyond any waybill", onNorm("999999999", Decimal4()),
+       "«По норме»: 999999999 л — больше 100000 л, столько не бывает в одном путевом листе. "
+       "Возвращено прежнее значение."},
+      {"negative passes", onCounters("0", "0", "-1", "0", "0", "0"),
+       "«Кол-во перевалов»: -1 — не может быть меньше нуля. Возвращено прежнее значение."},
+      {"negative pump hours", onCounters("0", "0", "0", "0", "-1,5", "0"),
+       "«Часов с насосом»: -1,5 — не может быть меньше нуля. Возвращено прежнее значение."},
+      {"an empty number", onNumber(" "),
+       "«Номер путевого листа»: номер не может быть пустым или 0. Возвращено прежнее значение."},
+  };
+  for (const auto& p : putBack) {
+    EXPECT_EQ(p.result.leave, LeaveResult::Restore) << p.what;
+    EXPECT_EQ(p.result.refusal, QString::fromUtf8(p.said)) << p.what;
+  }
 }
 
 TEST_F(LeaveRulesTest, RemaindersAreComparedWithTheFuelLines) {
@@ -661,6 +735,141 @@ TEST_F(LeaveRulesTest, RemaindersAreComparedWithTheFuelLines) {
 
   EXPECT_EQ(onRemainders("OSTIN", "2x", "0", "0", "0", lines).leave, LeaveResult::Restore);
   EXPECT_EQ(onRemainders("FACT", "0", "0", "0", "-0,01", lines).leave, LeaveResult::Restore);
+  // A fill no waybill can hold is a slip of the keys: given back, and said so.
+  const RuleResult huge = onRemainders("LIT", "0", "0", "999999999", "0", lines);
+  EXPECT_EQ(huge.leave, LeaveResult::Restore);
+  EXPECT_EQ(huge.refusal,
+            "«Запр/закупл»: 999999999 л — больше 100000 л, столько не бывает в одном путевом "
+            "листе. Возвращено прежнее значение.");
+  EXPECT_EQ(onRemainders("LIT", "0", "0", "100000", "0", std::nullopt).leave, LeaveResult::Accept);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The save: the whole header judged at once, each mistake named by its field.
+
+Header savable() {
+  Header h;
+  h.snumber = QStringLiteral("15");
+  h.datein = h.dateout = h.accdate = QDate(2026, 12, 1);
+  h.car = 5;
+  h.driver = 3;
+  h.times = {8, 0, 17, 0};
+  h.days = 1;
+  h.hours = 8;
+  h.kmin = 64024;
+  h.kmout = 64180;
+  h.km = 156;
+  h.ostin = dec("40");
+  h.lit = dec("60");
+  h.fact = h.norm = dec("39");
+  h.ostout = dec("61");
+  return h;
+}
+
+TEST(SaveCheck, EachMistakeIsNamedByItsField) {
+  const struct {
+    const char* what;
+    std::function<void(Header&)> change;
+    int tank;
+    QStringList fields;  // the fields named, in order
+    const char* first;   // what is said of the first of them
+  } cases[] = {
+      {"a complete waybill", [](Header&) {}, 200, {}, ""},
+      {"typed 17 into the departure, return still 08:00 the same day",
+       [](Header& h) { h.times = {17, 0, 8, 0}; },
+       0,
+       {"HOUT"},
+       "«Возвр.»: 08:00 — раньше выезда в 17:00 того же дня. Если машина вернулась на другой "
+       "день, исправьте дату возвращения."},
+      {"the same, once the return date says the next day",
+       [](Header& h) {
+         h.times = {17, 0, 8, 0};
+         h.dateout = h.datein.addDays(1);
+         h.days = 2;
+       },
+       0,
+       {},
+       ""},
+      {"returned at the minute of departure", [](Header& h) { h.times = {17, 0, 17, 0}; }, 0, {},
+       ""},
+      {"return date a day before the departure (said once, not again as days and hours)",
+       [](Header& h) {
+         h.dateout = h.datein.addDays(-1);
+         h.days = 0;
+         h.hours = -8;
+       },
+       0,
+       {"DATEOUT"},
+       "«Дата возвр.»: 30.11.2026 — раньше даты выезда 01.12.2026."},
+      {"minute 75", [](Header& h) { h.times.minutin = 75; }, 0, {"MINUTIN"},
+       "«Выезд, мин»: 75 — минуты бывают от 0 до 59."},
+      {"hour 24", [](Header& h) { h.times.hout = 24; }, 0, {"HOUT"},
+       "«Возвр., ч»: 24 — часы бывают от 0 до 23."},
+      {"return odometer 63 087 km below the departure",
+       [](Header& h) {
+         h.kmout = 937;
+         h.km = 0;
+       },
+       0,
+       {"KMOUT"},
+       "«Спидометр, возвр.»: 937 км — меньше показания при выезде 64024 км. Если спидометр "
+       "заменили, укажите при выезде показание нового спидометра."},
+      {"not back yet: no return odometer", [](Header& h) { h.kmout = h.km = 0; }, 0, {}, ""},
+      {"a fill of 999 999 999 l", [](Header& h) { h.lit = dec("999999999"); }, 0, {"LIT"},
+       "«Запр/закупл»: 999999999 л — больше 100000 л, столько не бывает в одном путевом листе."},
+      {"more left in the tank than it holds", [](Header& h) { h.ostout = dec("200.5"); }, 200,
+       {"OSTOUT"}, "«Ост при возвр»: 200,5 л — больше ёмкости бака машины (200 л)."},
+      {"a tank the card does not give", [](Header& h) { h.ostout = dec("200.5"); }, 0, {}, ""},
+      {"a tank full to the brim", [](Header& h) { h.ostin = dec("200"); }, 200, {}, ""},
+      {"filled more than the tank over a long waybill", [](Header& h) { h.lit = dec("450"); },
+       200, {}, ""},
+      {"negative consumption", [](Header& h) { h.fact = dec("-0.01"); }, 0, {"FACT"},
+       "«Фактически»: -0,01 — не может быть меньше нуля."},
+      {"night minutes out of range", [](Header& h) { h.nmin = 60; }, 0, {"NMIN"},
+       "«Ночные, мин»: 60 — минуты бывают от 0 до 59."},
+      {"negative days left by an old record", [](Header& h) { h.days = -1; }, 0, {"DAYS"},
+       "«Отраб., дней»: -1 — не может быть меньше нуля."},
+      {"an empty header",
+       [](Header& h) {
+         h.snumber = QStringLiteral("0 ");
+         h.datein = h.dateout = h.accdate = QDate();
+         h.car = h.driver = 0;
+       },
+       0,
+       {"SNUMBER", "DATEIN", "DATEOUT", "ACCDATE", "DRIVER", "CAR"},
+       "«Номер путевого листа»: не указан."},
+      {"several mistakes, in the order of the face",
+       [](Header& h) {
+         h.times = {17, 75, 8, 0};
+         h.kmout = 10;
+         h.lit = dec("1000000");
+       },
+       0,
+       {"MINUTIN", "KMOUT", "LIT"},
+       "«Выезд, мин»: 75 — минуты бывают от 0 до 59."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Header h = savable();
+    c.change(h);
+    const QList<Problem> problems = checkHeader(h, c.tank);
+    QStringList fields;
+    for (const Problem& p : problems) fields << p.field;
+    EXPECT_EQ(fields, c.fields);
+    if (!problems.isEmpty()) EXPECT_EQ(problems.first().text, QString::fromUtf8(c.first));
+  }
+}
+
+TEST(SaveCheck, TheRefusalSaysTheFixedSentenceThenEachField) {
+  Header h = savable();
+  h.times = {17, 0, 8, 0};
+  h.kmout = 937;
+  EXPECT_EQ(refusedSaveText(checkHeader(h, 0)),
+            "Не могу записать данные. Путевой лист заполнен неправильно !\n"
+            "«Возвр.»: 08:00 — раньше выезда в 17:00 того же дня. Если машина вернулась на другой "
+            "день, исправьте дату возвращения.\n"
+            "«Спидометр, возвр.»: 937 км — меньше показания при выезде 64024 км. Если спидометр "
+            "заменили, укажите при выезде показание нового спидометра.");
 }
 
 }  // namespace
@@ -688,7 +897,7 @@ TEST_F(HeaderDbTest, HeaderReadFromTheRecordAndChangesStoredIntoIt) {
   EXPECT_EQ(h.ostin, dec("12.3456"));
   EXPECT_EQ(h.ostout, Decimal4());
 
-  const RuleResult r = onOdometer("15600", "15700");
+  const RuleResult r = onOdometer("KMIN", "15600", "15700");
   applyChanges(r, record);
   EXPECT_TRUE(record.modified());
   EXPECT_EQ(record.value("KMIN").toInt(), 15600);

@@ -1,15 +1,22 @@
+#include "app/bsp.h"
+#include "app/constants.h"
 #include "platform/query.h"
 #include "refs/demodata.h"
 #include "support/testdatabase.h"
+#include "waybills/chainchecks.h"
 #include "waybills/history.h"
 #include "waybills/normdata.h"
 #include "waybills/objectlines.h"
+#include "waybills/recalc.h"
 
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The demo year: the months of history the demo command makes, up to its last day.
+constexpr int kDemoMonths = 12;
 
 // The demo pool with a month of history around the end of a winter: March in the season,
 // April out of it.
@@ -225,6 +232,92 @@ TEST(HistorySeason, TheWinterOfTheConstantsComesBackEveryYear) {
                {QDate(2028, 1, 5), true},   {QDate(2026, 11, 1), true}};
   for (const auto& c : cases)
     EXPECT_EQ(history::inWinterSeason(c.date, winter), c.winter) << c.date.toString().toStdString();
+}
+
+// The demo pool as the demo command makes it, with the settings of its own constants: every
+// waybill's time is what the editor computes from its times, its rides share that time, the
+// three checks of the chain find nothing, and threading the fuel chain anew changes nothing.
+TEST(DemoHistory, FollowsTheEditorsRulesPassesTheChecksAndTheThreading) {
+  testsupport::TestDatabase base;
+  fillDemoData(base.db(), base.tr(), 0);
+  base.tr().commit();
+  TBsp bsp;
+  {
+    db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
+    loadConstants(readConstantRows(base.db(), tr), bsp);
+  }
+  const history::Settings settings = history::Settings::fromBsp(bsp);
+  history::Options o;
+  o.to = QDate(2026, 12, 13);
+  o.from = o.to.addMonths(-kDemoMonths).addDays(1);
+  o.seed = 20261213u;
+  const history::Summary summary = history::generate(base.db(), settings, o);
+  ASSERT_GT(summary.waybills, summary.vehicles * 15 * kDemoMonths);
+
+  db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
+  db::Query q(base.db(), &tr);
+  q.setSql(QStringLiteral(
+      "select r.ROADLIST, r.DATEIN, r.DATEOUT, r.HIN, r.MINUTIN, r.HOUT, r.MOUT, "
+      "r.HOURS*60+r.MINUTES, r.NHOURS*60+r.NMIN, c.CAR, c.HIN, c.MINUTIN, c.HOUT, c.MOUT, "
+      "c.HBREAK, c.MBREAK, (select sum(d.HOURS*60+d.MINUTES) from AVRIDES d where d.ROADLIST = "
+      "r.ROADLIST), (select sum(d.NHOURS*60+d.NMIN) from AVRIDES d where d.ROADLIST = r.ROADLIST) "
+      "from AVROADLIST r join AVCAR c on c.CAR = r.CAR where r.ROADLIST > 0"));
+  int waybills = 0;
+  int wrongTime = 0;
+  int wrongRides = 0;
+  int longWithRides = 0;
+  for (q.open(); !q.eof(); q.next()) {
+    ++waybills;
+    const auto i = [&](int f) { return static_cast<int>(q.field(f).asInt()); };
+    headerrules::VehicleCard card;
+    card.car = i(9);
+    card.hin = i(10);
+    card.minutin = i(11);
+    card.hout = i(12);
+    card.mout = i(13);
+    card.hbreak = i(14);
+    card.mbreak = i(15);
+    const int days = headerrules::daysCovered(q.field(1).asDate(), q.field(2).asDate());
+    const headerrules::WorkTime editor =
+        headerrules::workTime({i(3), i(4), i(5), i(6)}, days, card, settings.night);
+    if (editor != headerrules::WorkTime{i(7), i(8)} && ++wrongTime <= 3)
+      ADD_FAILURE() << "waybill " << i(0) << ": stored " << i(7) << "/" << i(8)
+                    << " min, the editor " << editor.work << "/" << editor.night;
+    if (q.field(16).isNull()) continue;
+    if ((i(16) != i(7) || i(17) != i(8)) && ++wrongRides <= 3)
+      ADD_FAILURE() << "waybill " << i(0) << ": rides " << i(16) << "/" << i(17)
+                    << " min, the header " << i(7) << "/" << i(8);
+    const headerrules::Schedule schedule = headerrules::scheduleOf(card);
+    if (days == 1 && schedule.pause > 0 && editor.work + schedule.pause >= schedule.length)
+      ++longWithRides;
+  }
+  q.close();
+  EXPECT_EQ(waybills, summary.waybills);
+  EXPECT_EQ(wrongTime, 0);
+  EXPECT_EQ(wrongRides, 0);
+  EXPECT_GT(longWithRides, 0) << "long days with rides, whose break the rides leave out";
+
+  chainchecks::Period period;
+  period.from = o.from;
+  period.to = o.to;
+  const chainchecks::Data data = chainchecks::read(base.db(), tr, period);
+  EXPECT_EQ(data.waybills.size(), summary.waybills);
+  EXPECT_EQ(chainchecks::headerAgainstLines(data.waybills, data.sums).size(), 0);
+  EXPECT_EQ(chainchecks::headerChain(data.waybills, data.previousOfFirst).size(), 0);
+  EXPECT_EQ(chainchecks::linesChain(data.waybills, data.sums, data.previousOfFirst).size(), 0);
+
+  recalc::Options options;
+  options.from = o.from;
+  options.to = o.to;
+  options.fuelChain = true;
+  const recalc::Result r = recalc::compute(base.db(), tr, options, recalc::Settings::fromBsp(bsp));
+  EXPECT_EQ(r.waybills, summary.waybills);
+  QStringList listed;
+  for (const recalc::Change& c : r.changes)
+    if (listed.size() < 5) listed << recalc::changeLine(c);
+  for (const recalc::Note& n : r.notes)
+    if (listed.size() < 10) listed << recalc::noteLine(n);
+  EXPECT_EQ(listed.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 }  // namespace

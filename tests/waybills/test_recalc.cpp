@@ -3,7 +3,10 @@
 #include "platform/dberror.h"
 #include "platform/query.h"
 #include "support/frameworkfixture.h"
+#include "waybills/chainchecks.h"
 #include "waybills/fmrecalc.h"
+#include "waybills/fueldata.h"
+#include "waybills/prevwaybill.h"
 #include "waybills/recalc.h"
 #include "waybills/recalccommand.h"
 
@@ -705,6 +708,207 @@ TEST_F(RecalcTest, TheWindowShowsTheChangesBeforeWritingThemAllTogether) {
   EXPECT_FALSE(w.calculate());
   ASSERT_EQ(messages_.messages.size(), 1u);
   EXPECT_EQ(messages_.messages[0].text, "Дата «c» позже даты «по».");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fill lines are what was filled.
+
+TEST_F(RecalcTest, TheFillLinesAreTheRecordOfWhatWasFilledUnlessTheHeaderIsTheSource) {
+  // The header says 50 l were filled, the fill line 100 l: the real fill.
+  waybill(2, 5, "01.12.2026", 1100, 1200, 30, 50, 20, 60, 20);
+  line(1, 2, kDiesel, 0, 30);
+  line(2, 2, kDiesel, 1, 100);
+  line(3, 2, kDiesel, 3, 20);
+  line(4, 2, kDiesel, 2, 60);
+  commit();
+  const QStringList before = snapshot();
+  const struct {
+    const char* what;
+    bool factEqNorm;
+    bool gsmFromPl;
+    QStringList expected;
+    QList<Note::Kind> notes;
+  } cases[] = {
+      // The header takes the lines' sum and the remainder at return follows the balance.
+      {"fact from the norm",
+       true,
+       false,
+       {"2: Заправлено: 50,0000 -> 100,0000", "2: Остаток при возвращении: 60,0000 -> 110,0000",
+        "2: строка ГСМ (Дизтопливо): остаток на кон.: 60,0000 -> 110,0000"},
+       {}},
+      // The actual consumption is what the tank lost, with the fill as the lines hold it.
+      {"fact from the tank",
+       false,
+       false,
+       {"2: Заправлено: 50,0000 -> 100,0000", "2: Расход фактический: 20,0000 -> 70,0000",
+        "2: строка ГСМ (Дизтопливо): списано: 20,0000 -> 70,0000"},
+       {}},
+      // The header is the source: the fill line comes down to it, shown as a change and a note.
+      {"lines from the header",
+       true,
+       true,
+       {"2: строка ГСМ (Дизтопливо): заправка: 100,0000 -> 50,0000"},
+       {Note::Kind::FillReduced}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const recalc::Result r = compute(december(), settings(c.factEqNorm, c.gsmFromPl));
+    EXPECT_EQ(lines(listed(r)), lines(c.expected));
+    QList<Note::Kind> notes;
+    for (const Note& n : r.notes) notes << n.kind;
+    EXPECT_EQ(notes, c.notes);
+    EXPECT_EQ(lines(snapshot()), lines(before));
+  }
+
+  recalc::apply(base_.db(), compute(december(), settings(true, false)));
+  EXPECT_DOUBLE_EQ(stored(2, "LIT"), 100);
+  EXPECT_DOUBLE_EQ(stored(2, "OSTOUT"), 110);
+  EXPECT_EQ(lines(linesOf(2)),
+            lines({"0:1:30,0:30,0", "1:1:100,0:0,0", "3:1:20,0:0,0", "2:1:110,0:0,0"}));
+  EXPECT_TRUE(compute(december(), settings(true, false)).changes.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the previous waybill leaves, the same for a new waybill and for the threading.
+
+TEST_F(RecalcTest, AWaybillStartsWithWhatThePreviousLeavesWhetherItKeptLinesOrNot) {
+  const struct {
+    const char* what;
+    int previousFuel;
+    QList<std::pair<int, int>> previousEnds;  // fuel, litres of its end lines
+    int remainder;                            // of diesel, for the header
+    QStringList carried;                      // the new waybill's start lines
+  } cases[] = {
+      {"end lines of every fuel",
+       kDiesel,
+       {{kDiesel, 150}, {kOil, 3}},
+       150,
+       {"0:1:150,0:150,0", "0:2:3,0:3,0"}},
+      {"no lines: the header's remainder of the same fuel", kDiesel, {}, 200, {"0:1:200,0:200,0"}},
+      {"no lines, another fuel: nothing", kOil, {}, 0, {"0:1:0,0:0,0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sql("delete from AVGSM");
+    sql("delete from AVROADLIST where ROADLIST>0");
+    waybill(1, 5, "30.11.2026", 1000, 1100, 250, 0, 50, 200, 20, c.previousFuel);
+    int gsm = 100;
+    for (const auto& [fuelKey, litres] : c.previousEnds) line(++gsm, 1, fuelKey, 2, litres);
+    // The new waybill as the editor makes it: the header from the previous waybill ...
+    const headerrules::PrevWaybill prev = headerrules::FindPrevWaybill(
+        base_.db(), base_.tr(), {5, 0, QDate(2026, 12, 1), 8, 0}, kDiesel);
+    EXPECT_EQ(prev.roadlist, 1);
+    EXPECT_EQ(prev.remainder, Decimal4::fromInt(c.remainder));
+    waybill(2, 5, "01.12.2026", 1100, 1200, c.remainder, 0, 20, c.remainder - 20, 20);
+    // ... and its fuel tab's start lines.
+    fuel::Waybill w;
+    w.roadlist = 2;
+    w.car = 5;
+    w.fuel = kDiesel;
+    w.datein = QDate(2026, 12, 1);
+    w.hin = 8;
+    fuel::CarryOverRemainders(base_.db(), base_.tr(), w, false);
+    commit();
+    QStringList starts;
+    for (const QString& l : linesOf(2))
+      if (l.startsWith(QLatin1String("0:"))) starts << l;
+    EXPECT_EQ(lines(starts), lines(c.carried));
+    // The threading of the recalculation finds the chain as the editor made it.
+    const recalc::Result r = compute(december(true));
+    QStringList starting;
+    for (const Change& ch : r.changes)
+      if (ch.kind == Change::Kind::Ostin || ch.kind == Change::Kind::LineCarried ||
+          (ch.kind == Change::Kind::LineLitres && ch.lineType == 0))
+        starting << QStringLiteral("%1: %2").arg(ch.field, ch.newValue);
+    EXPECT_EQ(lines(starting), "");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One order of the chain.
+
+TEST_F(RecalcTest, AWaybillAtMidnightChainedByTheEditorIsNoBreakForTheChecksOrTheThreading) {
+  // 07:00 on the 1st, then a waybill created on the same day with its departure left at 00:00,
+  // then 08:00 on the 2nd; each made as the editor makes a new waybill.
+  waybill(1, 5, "01.12.2026", 1000, 1100, 100, 0, 20, 80, 20, kDiesel, 7);
+  line(1, 1, kDiesel, 0, 100);
+  line(2, 1, kDiesel, 3, 20);
+  line(3, 1, kDiesel, 2, 80);
+  commit();
+  const auto makeNext = [&](int key, const char* date, int hin) {
+    const QDate d = QDate::fromString(QString::fromLatin1(date), QStringLiteral("dd.MM.yyyy"));
+    const headerrules::PrevWaybill prev =
+        headerrules::FindPrevWaybill(base_.db(), base_.tr(), {5, 0, d, hin, 0}, kDiesel);
+    const int ostin = static_cast<int>(prev.remainder.wholePart());
+    waybill(key, 5, date, prev.kmout, prev.kmout + 100, ostin, 0, 20, ostin - 20, 20, kDiesel, hin);
+    fuel::Waybill w;
+    w.roadlist = key;
+    w.car = 5;
+    w.fuel = kDiesel;
+    w.datein = d;
+    w.hin = hin;
+    w.ostin = Decimal4::fromInt(ostin);
+    w.fact = Decimal4::fromInt(20);
+    w.ostout = Decimal4::fromInt(ostin - 20);
+    fuel::CarryOverRemainders(base_.db(), base_.tr(), w, false);
+    fuel::SyncFuelLines(base_.db(), base_.tr(), w);
+    commit();
+    return prev.roadlist;
+  };
+  EXPECT_EQ(makeNext(2, "01.12.2026", 0), 1) << "00:00: the latest of its day";
+  EXPECT_EQ(makeNext(3, "02.12.2026", 8), 2) << "the waybill at 00:00 closes its day";
+  EXPECT_DOUBLE_EQ(stored(3, "KMIN"), 1200);
+  EXPECT_DOUBLE_EQ(stored(3, "OSTIN"), 60);
+
+  for (const QDate& from : {QDate(2026, 12, 1), QDate(2026, 12, 2)}) {
+    SCOPED_TRACE(from.toString().toStdString());
+    recalc::Options o = december(true);
+    o.from = from;
+    const recalc::Result r = compute(o);
+    EXPECT_EQ(lines(recalc::listLines(r).mid(1, r.changes.size() + r.notes.size())), "");
+    db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
+    chainchecks::Period period;
+    period.from = from;
+    period.to = o.to;
+    period.car = 5;
+    const chainchecks::Data data = chainchecks::read(base_.db(), tr, period);
+    QList<int> order;
+    for (const chainchecks::Waybill& w : data.waybills) order << w.roadlist;
+    EXPECT_EQ(order, from.day() == 1 ? QList<int>({1, 2, 3}) : QList<int>({3}));
+    if (from.day() == 2) {
+      EXPECT_EQ(data.previousOfFirst.value(5).roadlist, 2);
+    }
+    EXPECT_TRUE(chainchecks::headerAgainstLines(data.waybills, data.sums).isEmpty());
+    EXPECT_TRUE(chainchecks::headerChain(data.waybills, data.previousOfFirst).isEmpty());
+    EXPECT_TRUE(chainchecks::linesChain(data.waybills, data.sums, data.previousOfFirst).isEmpty());
+  }
+}
+
+TEST(ChainOrder, OneOrderOfDeparturesWithMidnightAsATimeNotGiven) {
+  using headerrules::ChainEntry;
+  const QDate day(2026, 12, 1);
+  const struct {
+    const char* what;
+    ChainEntry a;
+    ChainEntry b;
+  } before[] = {
+      {"by date first", {9, day.addDays(-1), 0, 0}, {1, day, 7, 30}},
+      {"by time of the day", {9, day, 7, 30}, {1, day, 8, 0}},
+      {"a minute counts", {9, day, 8, 0}, {1, day, 8, 1}},
+      {"00:00 after the day's timed departures", {9, day, 23, 59}, {1, day, 0, 0}},
+      {"00:01 is a time given", {9, day, 0, 1}, {1, day, 7, 30}},
+      {"same time: by key", {1, day, 8, 0}, {2, day, 8, 0}},
+      {"same time: a waybill not saved comes last", {2, day, 0, 0}, {0, day, 0, 0}},
+  };
+  for (const auto& c : before) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(headerrules::chainLess(c.a, c.b));
+    EXPECT_FALSE(headerrules::chainLess(c.b, c.a));
+  }
+  // The statements sort by the same minute of the day.
+  EXPECT_EQ(headerrules::chainMinute(0, 0), 24 * 60);
+  EXPECT_EQ(headerrules::chainMinute(0, 1), 1);
+  EXPECT_EQ(headerrules::chainMinute(7, 30), 7 * 60 + 30);
 }
 
 }  // namespace

@@ -19,3 +19,7 @@ export VEDOMIR_TEST_PASSWORD
 # Two workstations on the server: a lost update refused, a locked row, rows of the grids.
 QT_QPA_PLATFORM=offscreen "$VEDOMIR_ROOT/build/tests/framework/test_framework" \
   --gtest_filter='ConflictTest.*'
+# A workstation at work (main window, journal, editor, line tabs) holds no read-write transaction
+# between its changes; SIGTERM with the editor open ends it with 143 and writes nothing.
+QT_QPA_PLATFORM=offscreen "$VEDOMIR_ROOT/build/tests/waybills/test_waybills" \
+  --gtest_filter='WorkstationTransactions.*:EditorEnding.*'

@@ -2,7 +2,8 @@
 //
 // 1. The journal's first screen: the first 50 rows of one month of the whole pool through the
 //    journal's own query and model, against the bare client library fetching the first 50 rows
-//    of the same statement; also with the fuel filter and the fill-kind filter on. Measured on
+//    of the same statement; in the number order and in the departure order, and in the number
+//    order with the fuel filter and the fill-kind filter on. Measured on
 //    every database given, so that a pool of 12 months and one of 36 show whether the first
 //    screen depends on the size of the table.
 // 2. Opening the waybill editor on an existing waybill, every lookup box filled.
@@ -94,16 +95,23 @@ bool journalScreen(db::Database& database, const QString& path) {
   const QDate from = lastMonthStart(database, tr);
   std::printf("%s: %d путевых листов\n", qPrintable(path), waybillCount(database, tr));
   bool ok = true;
+  const bool indexes = journal::hasNumberIndexes(database, tr);
+  if (!indexes) std::printf("  (в базе нет индексов порядка по номеру)\n");
   const struct {
     const char* what;
+    int order;
     int fuel;
     int gsmT;
-  } cases[] = {
-      {"без фильтров", 0, 0}, {"фильтр по топливу", 3, 0}, {"фильтр по виду заправки", 3, 1}};
+  } cases[] = {{"по номеру, без фильтров", journal::kByNumber, 0, 0},
+               {"по выезду, без фильтров", journal::kByDeparture, 0, 0},
+               {"по номеру, фильтр по топливу", journal::kByNumber, 3, 0},
+               {"по номеру, фильтр по виду заправки", journal::kByNumber, 3, 1}};
   for (const auto& c : cases) {
     journal::Filter f;
     f.dt1 = from;
     f.dt2 = from.addMonths(1).addDays(-1);
+    f.order = c.order;
+    f.numberIndexes = indexes;
     f.fuel = c.fuel;
     f.gsmT = c.gsmT;
     if (c.gsmT) f.fillKindTyp = journal::fillKindTyp(database, tr, c.gsmT);

@@ -629,6 +629,13 @@ CREATE DESCENDING INDEX IDX_AVROADLIST_CAR_DESC ON AVROADLIST (CAR, DATEIN);
 -- The journal's orders: read in the order of an index, its first screen does not wait for the
 -- whole period to be sorted.
 CREATE INDEX IDX_AVROADLIST_SNUMBER ON AVROADLIST (SNUMBER, ROADLIST);
+-- The number order: numbers of digits by their value ("796" before "7913"), any other number
+-- after them by its upper-cased text, equal numbers by key. The journal writes the same
+-- expression in its ORDER BY, which is what makes the engine read this index.
+CREATE INDEX IDX_AVROADLIST_NUMBER_ORDER ON AVROADLIST COMPUTED BY ((case when trim(SNUMBER) similar to '[0-9]+' then '0' || lpad(trim(SNUMBER), 10, '0') else '1' || rpad(upper(coalesce(trim(SNUMBER), '')), 10) end || lpad(ROADLIST, 10, '0')));
+-- The same order within each departure day: the least number of a period is read from it one
+-- day at a time, so that the number order starts there instead of at the start of the index.
+CREATE INDEX IDX_AVROADLIST_DAY_NUMBER ON AVROADLIST COMPUTED BY ((lpad(datediff(day from date '2000-01-01' to DATEIN), 6, '0') || (case when trim(SNUMBER) similar to '[0-9]+' then '0' || lpad(trim(SNUMBER), 10, '0') else '1' || rpad(upper(coalesce(trim(SNUMBER), '')), 10) end || lpad(ROADLIST, 10, '0'))));
 CREATE INDEX IDX_AVROADLIST_DEPARTURE ON AVROADLIST (DATEIN, HIN, MINUTIN, CAR, ROADLIST);
 CREATE INDEX IDX_AVROADLIST_DATEIN ON AVROADLIST (DATEIN);
 CREATE INDEX IDX_AVROADLIST_ACCDATE ON AVROADLIST (ACCDATE);

@@ -154,7 +154,8 @@ void ListPanel::remove() {
   }
   const QVariant key = grid_->currentValue(keyField);
   if (!key.isValid()) return;
-  const QString question = QStringLiteral("Действительно удалить запись ?");
+  const QString question =
+      deleteQuestion ? deleteQuestion() : QStringLiteral("Действительно удалить запись ?");
   const QString caption = QStringLiteral("Запрос на удаление");
   const bool yes = askOkCancel ? msg::show(msg::Kind::Confirmation, question, caption,
                                            msg::Ok | msg::Cancel, msg::Ok) == msg::Ok

@@ -37,6 +37,9 @@ class ListPanel : public QWidget {
   std::function<void(db::Transaction&, int key)> afterDelete;
   // Runs once the deletion is committed and the rows are read again.
   std::function<void(int key)> deleted;
+  // The question asked before a row is deleted, made from the current row; unset: the general
+  // "Действительно удалить запись ?".
+  std::function<QString()> deleteQuestion;
 
   // How Delete asks and answers: a list window asks Yes/No and says "Удаление данных отменено."
   // when declined; the line tabs of an editor ask OK/Cancel, and some say nothing when declined.

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -64,6 +65,12 @@ TfmAbstrLsRef0::TfmAbstrLsRef0(FrameworkContext& ctx, ListSpec spec, QWidget* pa
   panel_ = new ListPanel(ctx, this);
   QueryGrid* grid = panel_->grid();
   grid->installEventFilter(this);
+  grid->viewport()->installEventFilter(this);
+  clock_ = [] {
+    static QElapsedTimer started;
+    if (!started.isValid()) started.start();
+    return started.elapsed();
+  };
   connect(grid, &QueryGrid::currentRowChanged, this, [this] { updateStatus(); });
   connect(grid, &QAbstractItemView::doubleClicked, this, [this] { ChoiceActionExecute(); });
   connect(panel_, &ListPanel::reopened, this, [this] { updateStatus(); });
@@ -215,8 +222,7 @@ int TfmAbstrLsRef0::Execute(int key, int rights, bool selectMode) {
   if (key != 0) grid()->locate(spec_.KeyField, key);
   params_ = spec_;  // FillParams: the list's fields of the same names
   params_.Rights = rights_;
-  quickSearch_.clear();
-  searchText_->clear();
+  clearQuickSearch();
   SetWithRights();
   updateStatus();
   grid()->setFocus();
@@ -246,10 +252,8 @@ void TfmAbstrLsRef0::SetWithRights() {
 
 void TfmAbstrLsRef0::AddActionExecute() {
   panel_->add();
-  if (panel_->currentKey() >= 0 && panel_->currentValue(spec_.KeyField).isValid()) {
-    quickSearch_.clear();
-    searchText_->clear();
-  }
+  if (panel_->currentKey() >= 0 && panel_->currentValue(spec_.KeyField).isValid())
+    clearQuickSearch();
   updateStatus();
 }
 
@@ -342,8 +346,18 @@ void TfmAbstrLsRef0::FilterActionExecute() {
   SetWithRights();
 }
 
+void TfmAbstrLsRef0::clearQuickSearch() {
+  quickSearch_.clear();
+  searchText_->clear();
+  lastTyped_.reset();
+}
+
 void TfmAbstrLsRef0::typeQuickSearch(QChar c) {
   if (!listsql::quickSearchAccepts(c)) return;
+  // A number typed a while later is a new search, not the end of the old one.
+  const qint64 now = clock_();
+  if (lastTyped_ && now - *lastTyped_ >= kQuickSearchPauseMs) quickSearch_.clear();
+  lastTyped_ = now;
   quickSearch_ += c;
   searchText_->setText(quickSearch_);
   incrementalSearch();
@@ -356,11 +370,33 @@ void TfmAbstrLsRef0::eraseQuickSearch() {
   incrementalSearch();
 }
 
+std::optional<QVariant> TfmAbstrLsRef0::QuickSearchKey(const QString&) {
+  return std::nullopt;
+}
+
 void TfmAbstrLsRef0::incrementalSearch() {
   QueryGrid* g = grid();
   QueryModel* model = g->queryModel();
   if (!model || !model->isOpen()) return;
   FreezeGrid freeze(g);
+  if (quickSearch_.isEmpty()) {
+    g->first();
+    return;
+  }
+  std::optional<QVariant> key;
+  try {
+    key = QuickSearchKey(quickSearch_);
+  } catch (const db::DbError& e) {
+    showSearchError(e);
+    return;
+  }
+  if (key) {
+    if (key->isValid() && g->locate(spec_.KeyField, *key)) return;
+    // Nothing at or after the text: the last row of the whole list.
+    model->fetchAll();
+    if (model->rowCount() > 0) g->setCurrentRow(model->rowCount() - 1);
+    return;
+  }
   int row = 0;
   for (;; ++row) {
     if (row >= model->rowCount()) {
@@ -377,6 +413,8 @@ void TfmAbstrLsRef0::incrementalSearch() {
 }
 
 bool TfmAbstrLsRef0::eventFilter(QObject* watched, QEvent* e) {
+  // A click ends the quick search: what is typed next starts a new one.
+  if (watched == grid()->viewport() && e->type() == QEvent::MouseButtonPress) clearQuickSearch();
   if (watched == grid() && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -392,9 +430,13 @@ bool TfmAbstrLsRef0::eventFilter(QObject* watched, QEvent* e) {
       eraseQuickSearch();
       return true;
     }
+    // Ctrl+End goes to the last row of the whole list, not of the rows read so far.
+    if (k->key() == Qt::Key_End && (k->modifiers() & Qt::ControlModifier)) {
+      if (QueryModel* m = grid()->queryModel()) m->fetchAll();
+      return false;
+    }
     if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-      quickSearch_.clear();
-      searchText_->clear();
+      clearQuickSearch();
       return false;
     }
     const QString text = k->text();

@@ -11,6 +11,9 @@ class DbError;
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class ListPanel;
 class QLabel;
 class QLineEdit;
@@ -76,6 +79,11 @@ class TfmAbstrLsRef0 : public TfmAbstrForm {
   void eraseQuickSearch();
   void SetWithRights();
 
+  // Typing after a pause this long starts the quick search afresh, as does a click in the grid.
+  static constexpr qint64 kQuickSearchPauseMs = 1500;
+  // The clock of that pause, in milliseconds (a steady one unless a test gives its own).
+  void setQuickSearchClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+
  protected:
   // Sets the configuration; the base takes it from the description.
   virtual void Configure() {}
@@ -86,6 +94,10 @@ class TfmAbstrLsRef0 : public TfmAbstrForm {
   virtual void AfterDelete(db::Transaction& tr, int key);
   // The four lines Find and Filter start from.
   QStringList searchBase() const;
+  // The key of the first row at or after the typed text in the list's order, asked of the
+  // database so that rows not yet read are found as well; an invalid key when no row is. No
+  // value: the list asks nothing, and its rows are compared as they are read.
+  virtual std::optional<QVariant> QuickSearchKey(const QString& typed);
   bool eventFilter(QObject* watched, QEvent* e) override;
   void restoreState() override;
   void saveState() override;
@@ -95,6 +107,7 @@ class TfmAbstrLsRef0 : public TfmAbstrForm {
 
  private:
   void incrementalSearch();
+  void clearQuickSearch();
   void updateStatus();
   TfmAbstrFndRef* findDialog();
 
@@ -103,6 +116,8 @@ class TfmAbstrLsRef0 : public TfmAbstrForm {
   bool filterOn_ = false;
   QString sortField_;
   QString quickSearch_;
+  std::function<qint64()> clock_;
+  std::optional<qint64> lastTyped_;
   TEdRefParams params_;
   ListPanel* panel_;
   db::Query qryQuerySet_;

@@ -136,6 +136,10 @@ TfmLsApl::TfmLsApl(FrameworkContext& ctx, journal::Filter filter, QWidget* paren
   waybill->addAction(aPrintSel);
   menuBar()->insertMenu(menuBar()->actions().value(2), waybill);
 
+  panel()->deleteQuestion = [this] {
+    return journal::deleteQuestion(currentValue(QStringLiteral("SNUMBER")).toString(),
+                                   currentValue(QStringLiteral("DATEIN")).toDate());
+  };
   connect(grid(), &QueryGrid::currentRowChanged, this, [this] { updateOwnActions(); });
   connect(panel(), &ListPanel::reopened, this, [this] { updateOwnActions(); });
   resize(820, 520);
@@ -154,6 +158,11 @@ void TfmLsApl::Configure() {
       msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     }
   }
+  try {
+    filter_.numberIndexes = journal::hasNumberIndexes(ctx_.db, ctx_.readTransaction());
+  } catch (const db::DbError&) {
+    filter_.numberIndexes = false;  // the list is the same, only its first screen slower
+  }
   spec_.listSql = journal::listSql(filter_);
   period_->setText(periodText());
   updateOwnActions();
@@ -162,6 +171,19 @@ void TfmLsApl::Configure() {
 void TfmLsApl::AfterDelete(db::Transaction& tr, int key) {
   TfmAbstrLsRef::AfterDelete(tr, key);
   journal::deleteDependents(ctx_.db, tr, key);
+}
+
+std::optional<QVariant> TfmLsApl::QuickSearchKey(const QString& typed) {
+  db::Query& shown = currentQuery();
+  const QStringList lines = journal::quickSearchSql(shown.sql());
+  if (lines.isEmpty()) return std::nullopt;
+  db::Query q(ctx_.db, &ctx_.readTransaction());
+  q.sql() = lines;
+  // The filter's text, when one is on.
+  for (const QString& name : shown.paramNames()) q.param(name).setValue(shown.param(name).value());
+  q.param(journal::kQuickSearchParam).setString(journal::numberKey(typed));
+  q.open();
+  return q.isEmpty() ? QVariant() : q.field(0).asVariant();
 }
 
 void TfmLsApl::updateOwnActions() {

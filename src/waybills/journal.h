@@ -40,6 +40,9 @@ class TfmLsApl : public TfmAbstrLsRef {
  protected:
   void Configure() override;
   void AfterDelete(db::Transaction& tr, int key) override;
+  // Quick search goes by the number order, asking the database for the first waybill shown
+  // whose number is at or after the typed one.
+  std::optional<QVariant> QuickSearchKey(const QString& typed) override;
 
  private:
   void updateOwnActions();

@@ -136,6 +136,38 @@ TEST_F(ListWindowTest, QuickSearchAsYouType) {
   });
 }
 
+TEST_F(ListWindowTest, QuickSearchStartsAfreshAfterAPauseOrAClick) {
+  addMarks({"Бобр", "Ивеко", "Ивушка", "Камаз", "Яуза"});
+  qint64 now = 0;
+  TfmAbstrLsRef w(ctx_, marks());
+  w.setQuickSearchClock([&] { return now; });
+  runList(w, 0, 15, false, [&] {
+    type(w.grid(), "ка");
+    EXPECT_EQ(currentName(w), "Камаз");
+    now += TfmAbstrLsRef::kQuickSearchPauseMs;
+    type(w.grid(), "и");
+    EXPECT_EQ(w.quickSearchText(), "и") << "not \"каи\"";
+    EXPECT_EQ(currentName(w), "Ивеко");
+    QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {},
+                      w.grid()->visualRect(w.grid()->model()->index(0, 0)).center());
+    EXPECT_EQ(w.quickSearchText(), "");
+    type(w.grid(), "я");
+    EXPECT_EQ(currentName(w), "Яуза");
+  });
+}
+
+TEST_F(ListWindowTest, CtrlEndGoesToTheLastRowOfTheWholeList) {
+  QStringList names;
+  for (int i = 0; i < 300; ++i) names << QStringLiteral("Марка %1").arg(i, 3, 10, QLatin1Char('0'));
+  addMarks(names);
+  TfmAbstrLsRef w(ctx_, marks());
+  runList(w, 0, 15, false, [&] {
+    ASSERT_LT(w.grid()->queryModel()->rowCount(), 300) << "the list is read in parts";
+    QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(currentName(w), "Марка 299");
+  });
+}
+
 TEST_F(ListWindowTest, FindAndFilterTakeTypedTextLiterally) {
   addMarks({"O'Brien", "Sale 50%", "Sale 500", "Газель", "Drop table AVMARK"});
   TfmAbstrLsRef w(ctx_, marks());

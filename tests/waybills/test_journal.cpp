@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,177 @@ TEST_F(JournalTest, FilterKeepsTheOrderByDeparture) {
   });
 }
 
+// Waybills of May numbered as people number them, the least number departing last, and two
+// outside May whose numbers fall between those of May. In the number order they stand by value,
+// then the numbers that are not all digits by their upper-cased text.
+class NumberOrderTest : public JournalTest {
+ protected:
+  NumberOrderTest() {
+    run("delete from AVROADLIST");
+    for (const Numbered& n : kNumbers) waybill(n.key, 1, 1, n.number, n.day, 8, 0, 0);
+    waybill(40, 1, 1, "5", QDate(2024, 4, 30), 8, 0, 0);
+    waybill(41, 1, 1, "800", QDate(2024, 6, 1), 8, 0, 0);
+  }
+  struct Numbered {
+    int key;
+    const char* number;
+    QDate day;
+  };
+  static constexpr int kInOrder[] = {28, 21, 25, 29, 22, 20, 23, 32, 30, 31, 26, 24, 27};
+  static inline const Numbered kNumbers[] = {
+      {20, "796", kMay1},         {21, "000003", kMay1}, {22, "45", kMay15}, {23, "7913", kMay1},
+      {24, "А-1", kMay15},        {25, "3", kMay15},     {26, "12А", kMay1}, {27, "а-2", kMay1},
+      {28, "0", kMay15},          {29, " 12", kMay15},   {30, "", kMay1},    {31, "12 А", kMay15},
+      {32, "9999999999", kMay31},
+  };
+};
+
+TEST_F(NumberOrderTest, NumbersStandByTheirValueAndTheRestAfterThemByText) {
+  const QList<int> expected(std::begin(kInOrder), std::end(kInOrder));
+  journal::Filter f = may();
+  for (const bool indexes : {true, false}) {
+    f.numberIndexes = indexes;
+    EXPECT_EQ(listed(f), expected) << (indexes ? "from the least number of the period" : "whole");
+  }
+  // The least number departs on the last day: the period still starts with it.
+  run("update AVROADLIST set SNUMBER='1', DATEIN=DATE '2024-05-31' where ROADLIST=41");
+  f.numberIndexes = true;
+  EXPECT_EQ(listed(f).mid(0, 3), (QList<int>{28, 41, 21}));
+  // Periods of years, and one too long to be read day by day.
+  for (const QDate& from : {QDate(2021, 1, 1), QDate(1990, 1, 1)}) {
+    f.dt1 = from;
+    EXPECT_EQ(listed(f).mid(0, 5), (QList<int>{28, 41, 21, 25, 40})) << from.year();
+  }
+}
+
+TEST_F(NumberOrderTest, TheTypedKeyAndTheIndexesAgreeWithTheOrderOfTheList) {
+  // A typed number and a stored one compare as the list orders them.
+  for (const Numbered& n : kNumbers) {
+    const QString stored = scalar(QStringLiteral("select %1 from AVROADLIST PL where ROADLIST=%2")
+                                      .arg(journal::numberOrderKey(QStringLiteral("PL")))
+                                      .arg(n.key))
+                               .toString();
+    EXPECT_EQ(stored, journal::numberKey(QString::fromUtf8(n.number)) +
+                          QString::number(n.key).rightJustified(10, QLatin1Char('0')))
+        << n.number;
+  }
+  // The engine reads an index for an expression only when the query writes the same one.
+  const struct {
+    const char* index;
+    QString expression;
+  } indexes[] = {{"IDX_AVROADLIST_NUMBER_ORDER", journal::numberOrderKey({})},
+                 {"IDX_AVROADLIST_DAY_NUMBER", journal::dayNumberKey({})}};
+  auto squeezed = [](QString t) {
+    t = t.simplified().toUpper();
+    while (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')))
+      t = t.mid(1, t.size() - 2);
+    return t;
+  };
+  for (const auto& i : indexes) {
+    const QString source =
+        scalar(QStringLiteral("select RDB$EXPRESSION_SOURCE from RDB$INDICES where "
+                              "RDB$INDEX_NAME='%1'")
+                   .arg(QLatin1String(i.index)))
+            .toString();
+    EXPECT_EQ(squeezed(source), squeezed(i.expression)) << i.index;
+  }
+  db::Transaction tr(base_.db());
+  EXPECT_TRUE(journal::hasNumberIndexes(base_.db(), tr));
+}
+
+TEST_F(NumberOrderTest, CtrlEndReachesTheLastWaybillNotTheLastRead) {
+  TfmLsApl w(dm_.context(), may());
+  whileOpen(w, [&] {
+    w.panel()->currentModel()->setFetchSize(4);
+    w.panel()->reopenOn({});
+    ASSERT_EQ(w.panel()->currentModel()->rowCount(), 4);
+    QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(w.currentKey(), 27);
+    QTest::keyClick(w.grid(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(w.currentKey(), 28);
+  });
+}
+
+TEST_F(NumberOrderTest, QuickSearchAsksForWaybillsNotYetRead) {
+  const struct {
+    const char* what;
+    int order;
+    bool filtered;
+    const char* typed;
+    int key;
+  } cases[] = {
+      {"by value: 8 is before 12, not after 7913", journal::kByNumber, false, "8", 29},
+      {"the whole number", journal::kByNumber, false, "7913", 23},
+      {"leading zeros", journal::kByNumber, false, "0003", 21},
+      {"past every number: the first text", journal::kByNumber, false, "99999999999", 30},
+      {"a text, in any case", journal::kByNumber, false, "а-2", 27},
+      {"after everything: the last row", journal::kByNumber, false, "Я", 27},
+      {"by departure: the first departing at or after it", journal::kByDeparture, false, "50", 20},
+      {"within the filter", journal::kByNumber, true, "13", 31},
+  };
+  for (const auto& c : cases) {
+    journal::Filter f = may();
+    f.order = c.order;
+    TfmLsApl w(dm_.context(), f);
+    whileOpen(w, [&] {
+      if (c.filtered) {
+        onNextModal([](QWidget* d) {
+          d->findChild<QLineEdit*>()->setText(QStringLiteral("12"));
+          static_cast<QDialog*>(d)->accept();
+        });
+        w.FilterActionExecute();
+        ASSERT_TRUE(w.filterOn());
+      }
+      w.panel()->currentModel()->setFetchSize(2);
+      w.panel()->reopenOn({});
+      for (const QChar ch : QString::fromUtf8(c.typed)) w.typeQuickSearch(ch);
+      EXPECT_EQ(w.currentKey(), c.key) << c.what;
+    });
+  }
+  EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join(" | ").toStdString();
+}
+
+TEST_F(NumberOrderTest, QuickSearchStartsAfreshAfterAPauseOrAClick) {
+  qint64 now = 0;
+  TfmLsApl w(dm_.context(), may());
+  w.setQuickSearchClock([&] { return now; });
+  whileOpen(w, [&] {
+    QTest::keyClicks(w.grid(), "79");
+    EXPECT_EQ(w.currentKey(), 20);
+    now += TfmLsApl::kQuickSearchPauseMs - 1;
+    QTest::keyClicks(w.grid(), "13");
+    EXPECT_EQ(w.quickSearchText(), QStringLiteral("7913")) << "typed on: the same search";
+    EXPECT_EQ(w.currentKey(), 23);
+
+    now += TfmLsApl::kQuickSearchPauseMs;
+    QTest::keyClicks(w.grid(), "4");
+    EXPECT_EQ(w.quickSearchText(), QStringLiteral("4")) << "after a pause: a new search";
+    EXPECT_EQ(w.currentKey(), 29);
+
+    QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {},
+                      w.grid()->visualRect(w.grid()->model()->index(0, 0)).center());
+    EXPECT_EQ(w.currentKey(), 28);
+    EXPECT_EQ(w.quickSearchText(), QString()) << "a click ends the search";
+    QTest::keyClicks(w.grid(), "5");
+    EXPECT_EQ(w.quickSearchText(), QStringLiteral("5"));
+    EXPECT_EQ(w.currentKey(), 29);
+  });
+}
+
+TEST(DeleteQuestion, NamesTheWaybill) {
+  const struct {
+    QString number;
+    QDate departure;
+    QString question;
+  } cases[] = {
+      {"796       ", kMay15, "Действительно удалить путевой лист № 796 от 15.05.2024 ?"},
+      {"А-1", {}, "Действительно удалить путевой лист № А-1 ?"},
+      {"   ", kMay1, "Действительно удалить путевой лист без номера от 01.05.2024 ?"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(journal::deleteQuestion(c.number, c.departure), c.question) << c.number.toStdString();
+}
+
 TEST_F(JournalTest, DeleteTakesWhatHangsOnTheWaybillWithIt) {
   for (const char* s : {
            "insert into AVRLPARTS (PART, ROADLIST, KMIN, KMOUT) values (1, 3, 0, 10)",
@@ -336,6 +508,8 @@ TEST_F(JournalTest, DeleteTakesWhatHangsOnTheWaybillWithIt) {
   whileOpen(w, [&] {
     ASSERT_TRUE(w.grid()->locate("ROADLIST", 3));
     w.DelActionExecute();  // the question is answered Yes
+    EXPECT_EQ(messages_.texts().value(0),
+              QStringLiteral("Действительно удалить путевой лист № 000002 от 15.05.2024 ?"));
     EXPECT_EQ(shown(w), (QList<int>{2, 1, 4, 7}));
     EXPECT_EQ(w.currentKey(), 1) << "stands on the row that followed";
   });

@@ -3,6 +3,8 @@
 
 #include "app/bsp.h"
 #include "app/datamodule.h"
+#include "app/rights.h"
+#include "app/user.h"
 #include "framework/editorpages.h"
 #include "framework/fieldbinding.h"
 #include "framework/listpanel.h"
@@ -67,21 +69,18 @@ CrewQueries crewQueries(const FrameworkContext& ctx) {
             QStringLiteral("select * from AVDRIVER where DISMISS=0 order by INITIALS"),
             QStringLiteral("select * from AVDRIVER where DISMISS=0 order by DRIVER")};
   }
-  const QString user = QString::number(ctx.userKey);
+  // The rights rule from its one place: the vehicles and drivers of the user's subdivisions and
+  // of none.
+  const TUser user = userOf(ctx);
   const QString cars =
       QStringLiteral(
           "select CR.CAR,CR.DISMISS,CR.STNUMBER,CR.MARK,MRK.* from AVCAR CR left join AVMARK MRK "
-          "on MRK.MARK=CR.MARK left join RIGHTS rs on rs.SUBDIV=CR.SUBDIV and rs.USR=") +
-      user +
-      QStringLiteral(
-          " where  CR.DISMISS=0 and (rs.SUBDIV is not NULL or CR.SUBDIV=0 or CR.SUBDIV is NULL)");
-  const QString drivers =
-      QStringLiteral(
-          "select drv.* from AVDRIVER drv left join RIGHTS rs on rs.SUBDIV=drv.SUBDIV and "
-          "rs.USR=") +
-      user +
-      QStringLiteral(
-          " where DISMISS=0 and (rs.SUBDIV is not NULL or drv.SUBDIV=0 or drv.SUBDIV is NULL)");
+          "on MRK.MARK=CR.MARK") +
+      rights::vehicleJoin(user) + QStringLiteral(" where  CR.DISMISS=0 and ") +
+      rights::vehicleCondition(user);
+  const QString drivers = QStringLiteral("select drv.* from AVDRIVER drv") +
+                          rights::driverJoin(user) + QStringLiteral(" where DISMISS=0 and ") +
+                          rights::driverCondition(user);
   return {cars + QStringLiteral(" order by STNUMBER"), cars + QStringLiteral(" order by CAR"),
           drivers + QStringLiteral(" order by INITIALS"),
           drivers + QStringLiteral(" order by DRIVER")};

@@ -106,6 +106,9 @@ QString fuelCondition(const Filter& f) {
 // tables in one statement.
 constexpr int kMaxDayDigits = 4;
 
+// How the least key of the period begins in the list query.
+const QString kLeastOfPeriod = QStringLiteral("(select min(NK.K) from");
+
 QString digits(int level) {
   QStringList n;
   for (int d = 0; d < 10; ++d) n << QStringLiteral("select %1 N from RDB$DATABASE").arg(d);
@@ -138,10 +141,11 @@ QString numberBound(const Filter& f) {
                            .arg(last);
   const QString day = dayNumberKey(QStringLiteral("NB"));
   return QStringLiteral(
-             " and %1>=(select min(NK.K) from (select (select first 1 %2 from "
+             " and %1>=%5 (select (select first 1 %2 from "
              "AVROADLIST NB where %3 starting with lpad(datediff(day from date "
              "'2000-01-01' to ND.DT), 6, '0') order by %3) K from (%4) ND) NK)")
-      .arg(numberOrderKey(QStringLiteral("PL")), numberOrderKey(QStringLiteral("NB")), day, days);
+      .arg(numberOrderKey(QStringLiteral("PL")), numberOrderKey(QStringLiteral("NB")), day, days,
+           kLeastOfPeriod);
 }
 
 QString orderBy(int order) {
@@ -193,10 +197,17 @@ QStringList listSql(const Filter& f) {
 
 QStringList quickSearchSql(const QStringList& shown) {
   if (shown.size() != 4) return {};
-  return {QStringLiteral("select first 1 PL.ROADLIST"), shown[1],
-          shown[2] + QStringLiteral(" and ") + numberOrderKey(QStringLiteral("PL")) +
-              QStringLiteral(">=:") + kQuickSearchParam,
-          shown[3]};
+  QString where = shown[2];
+  // Where the list starts at the period's least key, the typed key moves that start: as a
+  // second condition the engine would start from the lower of the two.
+  if (where.contains(kLeastOfPeriod))
+    where.replace(kLeastOfPeriod,
+                  QStringLiteral("(select maxvalue(min(NK.K), cast(:%1 as varchar(40))) from")
+                      .arg(kQuickSearchParam));
+  else
+    where += QStringLiteral(" and ") + numberOrderKey(QStringLiteral("PL")) +
+             QStringLiteral(">=:") + kQuickSearchParam;
+  return {QStringLiteral("select first 1 PL.ROADLIST"), shown[1], where, shown[3]};
 }
 
 QString deleteQuestion(const QString& number, const QDate& departure) {

@@ -140,9 +140,9 @@ class RestrictedReports : public testsupport::FuelChainFixture {
     QStringList restricted;
   };
   template <typename Make>
-  void check(const QString& target, bool narrows, Make make) {
+  void check(const QString& target, bool narrows, const QList<int>& keys, Make make) {
     Seen seen;
-    for (int key : {0, 1, 2, 3, 11, 21, 31}) {
+    for (int key : keys) {
       const QStringList restricted = make(key, restricted_);
       EXPECT_EQ(joined(found(restricted, other_)), "") << target.toStdString() << " key " << key;
       seen.restricted += found(restricted, own_ + common_);
@@ -175,10 +175,11 @@ TEST_F(RestrictedReports, NoBandedReportShowsARestrictedUserAnotherSubdivision) 
   const QStringList targets = reports::bandedTargets();
   ASSERT_FALSE(targets.isEmpty());
   for (const QString& target : targets) {
-    // The key goes where the reports take a vehicle; the others ignore it.
-    check(target, reports::bandedNarrowing(target).narrowsVehicles(),
+    // All vehicles, then each one as the vehicle of the parameters (the reports that take no
+    // vehicle ignore it).
+    check(target, reports::bandedNarrowing(target).narrowsVehicles(), {0, 1, 2, 3},
           [&](int key, const TUser& user) {
-            bsp_.Car = key < 10 ? key : 0;
+            bsp_.Car = key;
             return bandedTexts(target, user);
           });
   }
@@ -189,8 +190,9 @@ TEST_F(RestrictedReports, NoWorkbookDocumentShowsARestrictedUserAnotherSubdivisi
   const QStringList targets = reports::workbookTargets();
   ASSERT_FALSE(targets.isEmpty());
   for (const QString& target : targets) {
-    // The key is the waybill of the documents of one waybill; the others ignore it.
-    check(target, reports::workbookDocument(target)->narrowing.narrowsVehicles(),
+    // No waybill, then the May waybill of each vehicle for the documents of one waybill (the
+    // others ignore it).
+    check(target, reports::workbookDocument(target)->narrowing.narrowsVehicles(), {0, 11, 21, 31},
           [&](int key, const TUser& user) { return workbookTexts(target, user, key); });
   }
 }

@@ -6,6 +6,7 @@
 #include "reports/catalogue.h"
 #include "reports/registration.h"
 #include "reports/reportparts.h"
+#include "waybills/prevwaybill.h"
 
 #include <QHash>
 
@@ -44,7 +45,7 @@ class VehicleJournal : public BandedReport {
         QStringLiteral(" from AVROADLIST PL left join AVDRIVER DR on DR.DRIVER=PL.DRIVER"),
         QStringLiteral(" where PL.CAR=:CAR and PL.DATEIN>=:DT1 and PL.DATEIN<=:DT2") +
             job.rowsCondition(),
-        QStringLiteral(" order by PL.CAR,PL.DATEIN,PL.KMIN")};
+        QStringLiteral(" order by PL.CAR,") + headerrules::chainOrderSql(QStringLiteral("PL"))};
     main_.param(QStringLiteral("CAR")).setInt(car);
     main_.param(QStringLiteral("DT1")).setDate(job.bsp.Dt1);
     main_.param(QStringLiteral("DT2")).setDate(job.bsp.Dt2);

@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 #include "platform/query.h"
+#include "waybills/prevwaybill.h"
 
 namespace chainchecks {
 
@@ -86,7 +87,8 @@ QList<Waybill> readWaybills(db::Database& db, db::Transaction& tr, const Period&
                      " from AVROADLIST PL left join AVCAR CR on CR.CAR=PL.CAR"
                      " left join AVMARK MR on MR.MARK=CR.MARK"
                      " where PL.DATEIN>=:DT1 and PL.DATEIN<=:DT2") +
-      carCondition(period) + QStringLiteral(" order by PL.CAR,PL.DATEIN,5,6,PL.ROADLIST"));
+      carCondition(period) + QStringLiteral(" order by PL.CAR,") +
+      headerrules::chainOrderSql(QStringLiteral("PL")));
   bindPeriod(q, period);
   QList<Waybill> out;
   for (q.open(); !q.eof(); q.next()) {
@@ -142,11 +144,11 @@ Data read(db::Database& db, db::Transaction& tr, const Period& period, Needs nee
   // its last in the chain before the period: on its last day with a waybill, the latest.
   db::Query q(db, &tr);
   q.setSql(QStringLiteral(
-      "select first 1 PL.ROADLIST,PL.SNUMBER,PL.OSTOUT,(select sum(cast(G.LIT as numeric(18,4)))"
-      " from AVGSM G where G.ROADLIST=PL.ROADLIST and G.TYP=2) as ENDLINES"
-      " from AVROADLIST PL where PL.CAR=:CAR and PL.DATEIN=(select max(R2.DATEIN) from"
-      " AVROADLIST R2 where R2.CAR=:CAR and R2.DATEIN<:DT1)"
-      " order by coalesce(PL.HIN,0) desc,coalesce(PL.MINUTIN,0) desc,PL.ROADLIST desc"));
+               "select first 1 PL.ROADLIST,PL.SNUMBER,PL.OSTOUT,(select sum(cast(G.LIT as "
+               "numeric(18,4))) from AVGSM G where G.ROADLIST=PL.ROADLIST and G.TYP=2) as ENDLINES"
+               " from AVROADLIST PL where PL.CAR=:CAR and PL.DATEIN=(select max(R2.DATEIN) from"
+               " AVROADLIST R2 where R2.CAR=:CAR and R2.DATEIN<:DT1) order by ") +
+           headerrules::chainOrderSql(QStringLiteral("PL"), true));
   q.prepare();
   int car = 0;
   for (const Waybill& w : data.waybills) {

@@ -16,8 +16,8 @@ class Transaction;
 
 // The three checks of the fuel chain: a waybill's header against its own fuel lines, the header
 // remainders from one waybill to the next, and the remainder lines from one waybill to the next.
-// They only read. Waybills are taken in the order of the editor's chain (departure date, hour,
-// minute, key), so a break they report is one the editor would carry over.
+// They only read. Waybills are taken in the one order of the chain (headerrules::chainOrderSql),
+// so a break they report is one the editor would carry over.
 namespace chainchecks {
 
 // The waybills checked: those departing in the period, of one vehicle or (0) of all, of the

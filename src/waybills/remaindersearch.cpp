@@ -4,6 +4,7 @@
 #include "app/user.h"
 #include "platform/database.h"
 #include "platform/query.h"
+#include "waybills/prevwaybill.h"
 
 namespace remainders {
 
@@ -26,9 +27,8 @@ QString remainderSql(const QString& period, const QString& direction) {
              " from AVGSM gs1 join AVROADLIST rl on rl.ROADLIST=gs1.ROADLIST"
              " where gs1.FUEL=:FUEL and gs1.CAR=:CAR and gs1.TYP=:TYP and %1"
              " group by rl.ROADLIST, rl.SNUMBER, rl.DATEIN, rl.HIN, rl.MINUTIN"
-             " order by rl.DATEIN %2, coalesce(rl.HIN,0) %2, coalesce(rl.MINUTIN,0) %2,"
-             " rl.ROADLIST %2")
-      .arg(period, direction);
+             " order by %2")
+      .arg(period, headerrules::chainOrderSql(QStringLiteral("rl"), !direction.isEmpty()));
 }
 
 }  // namespace

@@ -350,7 +350,10 @@ TfmToolCnst::TfmToolCnst(TDM& dm, TBsp& bsp, QWidget* parent)
   for (const Signatory& s : kSignatories) {
     pg->addWidget(new QLabel(QString::fromUtf8(s.caption)), row, 0);
     pg->addWidget(addLine(id(s.name)), row, 1);
-    pg->addWidget(addLine(id(s.post)), row, 2);
+    QLineEdit* post = addLine(id(s.post));
+    // A post is written out in full ("Начальник автотранспортного участка"): shown whole.
+    post->setMinimumWidth(post->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('a'))));
+    pg->addWidget(post, row, 2);
     ++row;
   }
 

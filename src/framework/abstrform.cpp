@@ -4,6 +4,8 @@
 #include "platform/messages.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
@@ -15,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 TfmAbstrForm::TfmAbstrForm(IniFile& ini, const QString& name, QWidget* parent)
@@ -47,6 +50,12 @@ TfmAbstrForm::TfmAbstrForm(IniFile& ini, const QString& name, QWidget* parent)
   addAction(printAction_);
 }
 
+int TfmAbstrForm::titleWidth(const QString& title) {
+  QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(title) + 160;
+}
+
 void TfmAbstrForm::showEvent(QShowEvent* e) {
   if (!restored_) {
     restored_ = true;
@@ -56,6 +65,8 @@ void TfmAbstrForm::showEvent(QShowEvent* e) {
     // The first time, a size that shows the whole content: the one the window chose, grown to
     // what its layout asks for, within the screen.
     QSize first = (testAttribute(Qt::WA_Resized) ? size() : QSize(400, 300)).expandedTo(sizeHint());
+    // Wide enough for the whole caption beside the title bar's icon and buttons.
+    first.setWidth(std::max(first.width(), titleWidth(windowTitle())));
     if (const QScreen* screen = this->screen()) first = first.boundedTo(screen->availableSize());
     resize(ini_.readInteger(s, QStringLiteral("Width"), first.width()),
            ini_.readInteger(s, QStringLiteral("Height"), first.height()));

@@ -25,6 +25,9 @@ class TfmAbstrForm : public QDialog {
 
   // Writes the position and size (and whatever a derived window adds) to the settings file.
   void done(int result) override;
+  // The least width of a window whose title bar shows the caption whole: the caption in a bold
+  // title font, with room for the bar's icon and buttons.
+  static int titleWidth(const QString& title);
 
  protected:
   // The area between the tool strip and the status bar.

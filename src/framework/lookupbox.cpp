@@ -23,7 +23,8 @@ LookupBox::LookupBox(FrameworkContext& ctx, const FieldSpec& spec, QWidget* pare
   combo_->setInsertPolicy(QComboBox::NoInsert);
   combo_->setMaxVisibleItems(20);
   combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  combo_->setMinimumContentsLength(24);
+  // Room for a full name (surname, first name, patronymic) and whatever the window can spare.
+  combo_->setMinimumContentsLength(30);
   button_ = new QToolButton(this);
   button_->setText(QStringLiteral("..."));
   button_->setToolTip(QStringLiteral("Выбрать из справочника (Alt+Пробел или F2)"));
@@ -34,6 +35,7 @@ LookupBox::LookupBox(FrameworkContext& ctx, const FieldSpec& spec, QWidget* pare
   layout->addWidget(combo_, 1);
   layout->addWidget(button_);
   setFocusProxy(combo_);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   combo_->installEventFilter(this);
   combo_->lineEdit()->installEventFilter(this);
   connect(button_, &QToolButton::clicked, this, [this] { pick(); });
@@ -49,6 +51,13 @@ void LookupBox::setItems(QList<LookupItem> items, int select) {
   combo_->clear();
   for (const LookupItem& it : items_) combo_->addItem(it.name, it.key);
   combo_->setCurrentIndex(select);
+  showStart();
+}
+
+void LookupBox::showStart() {
+  // A name longer than the box shows its beginning (the surname), not its end, wherever the
+  // text was put in; while the person types, the cursor stays where the typing is.
+  if (!combo_->lineEdit()->hasFocus()) combo_->lineEdit()->setCursorPosition(0);
 }
 
 void LookupBox::fill(int key) {
@@ -118,6 +127,7 @@ void LookupBox::restore() {
   const QSignalBlocker block(combo_);
   combo_->setCurrentIndex(at);
   combo_->hidePopup();
+  showStart();
 }
 
 void LookupBox::settle() {
@@ -145,7 +155,10 @@ bool LookupBox::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusIn) {
     entered_ = key();
   } else if (e->type() == QEvent::FocusOut) {
-    if (!combo_->view()->isVisible()) settle();
+    if (!combo_->view()->isVisible()) {
+      settle();
+      combo_->lineEdit()->setCursorPosition(0);
+    }
   } else if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if ((k->key() == Qt::Key_Space && k->modifiers() == Qt::AltModifier) ||

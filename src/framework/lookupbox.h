@@ -51,6 +51,8 @@ class LookupBox : public QWidget {
   void setItems(QList<LookupItem> items, int select);
   // The entry at index becomes the choice.
   void take(int index);
+  // The beginning of the shown name in sight, unless the person is typing in the box.
+  void showStart();
 
   FrameworkContext& ctx_;
   FieldSpec spec_;

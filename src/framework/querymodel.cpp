@@ -1,5 +1,6 @@
 #include "framework/querymodel.h"
 
+#include "framework/routines.h"
 #include "platform/dberror.h"
 #include "platform/decimal.h"
 #include "platform/query.h"
@@ -23,6 +24,10 @@ QString fixedText(double v, int places) {
 }
 
 }  // namespace
+
+DisplayFormat DisplayFormat::quantity(int decPl) {
+  return number(QuantityDecimals(decPl));
+}
 
 QString DisplayFormat::text(const QVariant& value) const {
   if (!value.isValid() || value.isNull()) return {};

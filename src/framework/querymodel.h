@@ -25,6 +25,8 @@ struct DisplayFormat {
   QList<QPair<int, QString>> names = {};
 
   static DisplayFormat number(int decimals) { return {Number, decimals}; }
+  // Litres and other quantities with the configured number of decimals (QuantityDecimals).
+  static DisplayFormat quantity(int decPl);
   static DisplayFormat date() { return {Date, 0}; }
   static DisplayFormat time() { return {Time, 0}; }
   static DisplayFormat dateTime() { return {DateTime, 0}; }

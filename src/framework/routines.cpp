@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -216,6 +217,14 @@ Decimal4 RoundDecplMoney(Decimal4 value, int decPl) {
   if (a > limit) throw std::overflow_error("RoundDecplMoney: the rounded value does not fit");
   return Decimal4::fromRaw(negative ? static_cast<std::int64_t>(std::uint64_t{0} - a)
                                     : static_cast<std::int64_t>(a));
+}
+
+int QuantityDecimals(int decPl) {
+  return std::clamp(decPl, 0, 4);
+}
+
+QString QuantityText(Decimal4 value, int decPl) {
+  return value.toString(QuantityDecimals(decPl));
 }
 
 // ---------------------------------------------------------------------------------------------

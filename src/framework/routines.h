@@ -66,6 +66,14 @@ double RoundDecpl(double value, int decPl);
 // does not fit (beyond any real amount).
 Decimal4 RoundDecplMoney(Decimal4 value, int decPl);
 
+// The decimals litres and other quantities are shown with wherever no form of their own is
+// fixed: the configured number (TBsp::DecPl), within the four decimals a quantity holds; a
+// negative number counts as 0.
+int QuantityDecimals(int decPl);
+// A quantity as every window shows it: QuantityDecimals places, halves rounded away from zero,
+// the Russian comma. 121.3 at two places is "121,30", 7.25 at one place "7,3".
+QString QuantityText(Decimal4 value, int decPl);
+
 // Text of the old DOS exchange files (code page 866) and back; one character per byte.
 // All 256 bytes have a character. TextToOem refuses a character the page cannot hold (for
 // example "₽") by throwing db::EncodingError, whose message names it; nothing is written as '?'.

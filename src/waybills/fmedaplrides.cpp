@@ -9,6 +9,7 @@
 #include "framework/listpanel.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
+#include "framework/routines.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
@@ -202,8 +203,8 @@ void TfmEdApl::showRideFigures() {
   const int decPl = dm ? dm->bsp().DecPl : ctx_.decPl;
   const QVariant norm = rec.value(QStringLiteral("NORM"));
   rideFigures_.value(QStringLiteral("NORM"))
-      ->setText((norm.userType() == qMetaTypeId<Decimal4>() ? norm.value<Decimal4>() : Decimal4())
-                    .toString(decPl));
+      ->setText(QuantityText(
+          norm.userType() == qMetaTypeId<Decimal4>() ? norm.value<Decimal4>() : Decimal4(), decPl));
   rides::RideTotals t;
   try {
     t = rides::totalsOf(rides::readRideRows(ctx_.db, ctx_.readTransaction(),
@@ -217,7 +218,7 @@ void TfmEdApl::showRideFigures() {
   rideFigures_.value(QStringLiteral("TNKM"))->setText(whole(t.tonneKm));
   // With the decimals the header takes: whole hours alone would not add up to it.
   rideFigures_.value(QStringLiteral("MOTOH"))->setText(t.motoh.toString(2));
-  rideFigures_.value(QStringLiteral("NORMSUM"))->setText(t.norm.toString(decPl));
+  rideFigures_.value(QStringLiteral("NORMSUM"))->setText(QuantityText(t.norm, decPl));
 }
 
 void TfmEdApl::showClientFigures() {

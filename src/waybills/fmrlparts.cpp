@@ -3,6 +3,7 @@
 #include "framework/context.h"
 #include "framework/editablegrid.h"
 #include "framework/pickers.h"
+#include "framework/routines.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
@@ -40,7 +42,7 @@ TfmRLParts::TfmRLParts(FrameworkContext& ctx, QWidget* parent)
     : TfmAbstrForm(ctx.ini, QStringLiteral("fmRLParts"), parent), ctx_(ctx) {
   setWindowTitle(QStringLiteral("Разбиение на участки"));
   decPl_ = norm::settingsOf(ctx).decPl;
-  const int places = std::clamp(decPl_, 0, 4);
+  const int places = QuantityDecimals(decPl_);
   toolBar()->addAction(exitAction());
 
   // The parts.
@@ -103,6 +105,15 @@ TfmRLParts::TfmRLParts(FrameworkContext& ctx, QWidget* parent)
   kinds_->verticalHeader()->hide();
   kinds_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   kinds_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  {
+    // The stretched name column never narrower than its title, nor the others.
+    int titles = 2 * kinds_->frameWidth() + 24;  // the tick column
+    for (int c = 1; c < kindsModel_->columnCount(); ++c)
+      titles += kinds_->fontMetrics().horizontalAdvance(
+                    kindsModel_->headerData(c, Qt::Horizontal).toString()) +
+                24;
+    kinds_->setMinimumWidth(titles + kinds_->verticalScrollBar()->sizeHint().width());
+  }
   kl->addWidget(kinds_, 1);
   auto* winterBox = new QGroupBox(QStringLiteral("Зимняя норма"), kindsBox);
   auto* wl = new QHBoxLayout(winterBox);
@@ -123,7 +134,7 @@ TfmRLParts::TfmRLParts(FrameworkContext& ctx, QWidget* parent)
   kl->addWidget(winterBox);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(partsBox, 2);
+  top->addWidget(partsBox, 1);
   top->addWidget(kindsBox, 1);
   body()->addLayout(top, 1);
   body()->addWidget(buildPanels());
@@ -275,7 +286,7 @@ void TfmRLParts::reload(int part) {
 }
 
 void TfmRLParts::showPanel(const routeparts::Panel& p) {
-  const int places = std::clamp(decPl_, 0, 4);
+  const int places = QuantityDecimals(decPl_);
   const auto set = [this](const char* name, const QString& text) {
     figure(QString::fromLatin1(name))->setText(text);
   };

@@ -96,7 +96,7 @@ ListSpec TfmLsAostf::describe(const QDate& controlDate, const TUser* user, int d
   s.columns = {
       {QStringLiteral("STNUMBER"), QStringLiteral("Гос. номер"), 12, {}},
       {QStringLiteral("NAME"), QStringLiteral("Марка"), 30, {}},
-      {QStringLiteral("LIT"), QStringLiteral("Факт. остаток"), 14, DisplayFormat::number(decPl)}};
+      {QStringLiteral("LIT"), QStringLiteral("Факт. остаток"), 14, DisplayFormat::quantity(decPl)}};
   std::optional<TUser> who;
   if (user) who = *user;
   s.editor = [controlDate, who](FrameworkContext& ctx,

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testsupport::TestDatabase;
 
 namespace {
@@ -189,6 +191,69 @@ TEST_F(LookupInWindowTest, ASearchThatFindsNothingKeepsTheChoiceWhenLeft) {
   EXPECT_EQ(box_->key(), 1);
   EXPECT_EQ(box_->combo()->currentText(), "Гараж");
   EXPECT_EQ(chosen.count(), 0);
+}
+
+// A name longer than the box: what stands at the box's left edge is the name's first letter,
+// however the name came into the box, once the person is not typing in it.
+TEST_F(LookupInWindowTest, ALongNameShowsItsBeginning) {
+  const QString longName = QStringLiteral("Участок механизации");
+  addSubdivisions({{4, longName}});
+  // A box narrower than the name.
+  box_->combo()->setMinimumContentsLength(4);
+  window_.setFixedWidth(110);
+  QLineEdit* edit = box_->combo()->lineEdit();
+  // The text position at the left edge of the box, as it is painted now.
+  const auto firstShown = [&] {
+    edit->repaint();
+    return edit->cursorPositionAt(QPoint(edit->contentsRect().left() + 4, edit->height() / 2));
+  };
+  const struct {
+    const char* how;
+    std::function<void()> put;
+  } cases[] = {
+      {"filled for the record",
+       [&] {
+         leave();
+         box_->fill(4);
+       }},
+      {"typed in full and left",
+       [&] {
+         box_->combo()->setEditText(longName);
+         QTest::keyClick(edit, Qt::Key_End);
+         leave();
+       }},
+      {"chosen from the search list and left",
+       [&] {
+         typeAndSearch(QStringLiteral("механиз"));
+         QAbstractItemView* list = box_->combo()->view();
+         ASSERT_TRUE(list->isVisible());
+         list->setCurrentIndex(list->model()->index(1, 0));
+         QTest::keyClick(list, Qt::Key_Return);
+         leave();
+       }},
+      {"given back with Esc while elsewhere",
+       [&] {
+         box_->fill(4);
+         box_->combo()->setFocus();
+         box_->combo()->setEditText(QStringLiteral("Участок"));
+         QTest::keyClick(edit, Qt::Key_Escape);
+         leave();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    box_->fill(1);
+    box_->combo()->setFocus();
+    c.put();
+    ASSERT_EQ(box_->combo()->currentText(), longName);
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(longName), edit->width());
+    EXPECT_EQ(firstShown(), 0);
+  }
+  // While the person types, the end of what he typed stays in sight.
+  box_->combo()->setFocus();
+  box_->combo()->setEditText(longName);
+  QTest::keyClick(edit, Qt::Key_End);
+  EXPECT_GT(firstShown(), 0);
 }
 
 TEST_F(LookupTest, ThePickerButtonChoosesAKey) {

@@ -1,3 +1,4 @@
+#include "framework/querymodel.h"
 #include "framework/routines.h"
 #include "platform/dberror.h"
 #include "platform/query.h"
@@ -166,6 +167,35 @@ TEST(RoundDecplMoney, ExtremeCountsRoundOrRefuse) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+// Litres are shown in one form wherever no form of their own is fixed: the configured number of
+// decimals, the Russian comma; a grid column shows the same text as a label or a box.
+TEST(QuantityText, ConfiguredDecimalsAndTheRussianComma) {
+  const struct {
+    const char* value;
+    int decPl;
+    const char* shown;
+  } cases[] = {
+      {"121", 2, "121,00"},     {"121,3", 2, "121,30"},
+      {"7.25", 2, "7,25"},      {"7,25", 1, "7,3"},
+      {"-7,25", 1, "-7,3"},     {"31,2845", 2, "31,28"},
+      {"31,2845", 0, "31"},     {"0,4999", 0, "0"},
+      {"-0,001", 2, "0,00"},    {"121,3", -1, "121"},
+      {"121,3", 4, "121,3000"}, {"121,3", 7, "121,3000"},
+      {"17,62", 3, "17,620"},   {"99999,9999", 2, "100000,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " / " + std::to_string(c.decPl));
+    const Decimal4 value = *Decimal4::parse(QString::fromUtf8(c.value));
+    EXPECT_EQ(QuantityText(value, c.decPl), QString::fromUtf8(c.shown));
+    const DisplayFormat column = DisplayFormat::quantity(c.decPl);
+    EXPECT_EQ(column.text(QVariant::fromValue(value)), QString::fromUtf8(c.shown));
+    // A column of floating point litres reads the same.
+    EXPECT_EQ(column.text(value.toDouble()), QString::fromUtf8(c.shown));
+  }
+  EXPECT_EQ(DisplayFormat::quantity(2).text(121), QStringLiteral("121,00"));
+  EXPECT_EQ(DisplayFormat::quantity(2).text(QVariant()), QString());
+}
 
 TEST(OemText, EveryByteRoundTripsOneCharacterEach) {
   QByteArray all;

@@ -29,6 +29,9 @@ msg::Button MessageBoxSink::show(msg::Kind kind, const QString& caption, const Q
   QString shown = text;
   shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
   shown.remove(QLatin1Char('\r'));
+  // Texts carry what people typed (names, numbers, notes): never read as markup, so that a tag
+  // typed into a field shows as typed and loads nothing.
+  box.setTextFormat(Qt::PlainText);
   box.setText(shown);
   struct Def {
     msg::Button button;

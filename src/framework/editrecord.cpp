@@ -8,6 +8,26 @@ bool isNull(const QVariant& v) {
   return !v.isValid() || v.isNull();
 }
 
+// The largest whole number an integer column holds.
+constexpr qint64 kMostWhole = 2147483647;
+
+// Digits with an optional sign and one decimal separator: a number, however large.
+bool looksNumeric(const QString& t) {
+  qsizetype i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
+  bool digit = false;
+  bool separator = false;
+  for (; i < t.size(); ++i) {
+    if (t[i].isDigit()) {
+      digit = true;
+    } else if ((t[i] == QLatin1Char(',') || t[i] == QLatin1Char('.')) && !separator) {
+      separator = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
 QString numberText(const QVariant& v) {
   if (v.userType() == qMetaTypeId<Decimal4>()) {
     QString s = v.value<Decimal4>().toString(4);
@@ -95,12 +115,23 @@ QString EditRecord::conversionProblem(const QString& field, const QString& text)
     case db::Query::FieldKind::Integer: {
       if (t.isEmpty()) return {};
       bool ok = false;
-      t.toLongLong(&ok);
+      const qint64 v = t.toLongLong(&ok);
+      // A whole number that the column cannot hold is a number all the same: say what is wrong
+      // with it.
+      if (ok && (v > kMostWhole || v < -kMostWhole))
+        return QStringLiteral("Число %1 слишком велико: здесь допустимо не больше %2.")
+            .arg(t)
+            .arg(kMostWhole);
+      if (!ok && looksNumeric(t) && !t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char('.')))
+        return QStringLiteral("Число %1 слишком велико: здесь допустимо не больше %2.")
+            .arg(t)
+            .arg(kMostWhole);
       return ok ? QString() : QStringLiteral("\"%1\" не является целым числом.").arg(t);
     }
     case db::Query::FieldKind::Decimal:
     case db::Query::FieldKind::Float:
       if (t.isEmpty() || Decimal4::parse(t)) return {};
+      if (looksNumeric(t)) return QStringLiteral("Число %1 слишком велико.").arg(t);
       return QStringLiteral("\"%1\" не является числом.").arg(t);
     case db::Query::FieldKind::Date:
     case db::Query::FieldKind::DateTime:
@@ -109,7 +140,9 @@ QString EditRecord::conversionProblem(const QString& field, const QString& text)
     case db::Query::FieldKind::Text: {
       const int max = length(field);
       if (max > 0 && text.size() > max)
-        return QStringLiteral("Текст длиннее %1 символов.").arg(max);
+        return QStringLiteral("Текст длиннее %1 символов (набрано %2): сократите его.")
+            .arg(max)
+            .arg(text.size());
       return {};
     }
     default:

@@ -110,10 +110,27 @@ void FieldBinding::adoptWidget(QWidget* widget) {
   } else if (auto* w = qobject_cast<DateField*>(widget)) {
     connect(w, &DateField::editingFinished, this, [this] { apply(); });
     connect(w, &DateField::edited, this, &FieldBinding::edited);
+    w->lineEdit()->installEventFilter(this);
   } else if (auto* w = qobject_cast<QLineEdit*>(widget)) {
     connect(w, &QLineEdit::editingFinished, this, [this] { apply(); });
     connect(w, &QLineEdit::textEdited, this, &FieldBinding::edited);
+    w->installEventFilter(this);
   }
+}
+
+bool FieldBinding::eventFilter(QObject* watched, QEvent* e) {
+  // A key or a click in the box is a new attempt of the person's: a mistake still there is
+  // said again when it is next refused.
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+      refusedText_.clear();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, e);
 }
 
 bool FieldBinding::holds(const QWidget* w) const {
@@ -142,9 +159,9 @@ void FieldBinding::show() {
     } else {
       e->setText(record_.text(spec_.field));
     }
-    const int max = record_.length(spec_.field);
-    e->setMaxLength(max > 0 && record_.kind(spec_.field) == db::Query::FieldKind::Text ? max
-                                                                                       : 32767);
+    // No limit on the box: a text pasted longer than the column is not cut without a word, the
+    // leave says how long it may be.
+    e->setMaxLength(32767);
   } else if (auto* m = qobject_cast<QPlainTextEdit*>(widget_)) {
     m->setPlainText(record_.text(spec_.field));
   } else if (auto* c = qobject_cast<QCheckBox*>(widget_)) {
@@ -194,10 +211,20 @@ bool FieldBinding::apply() {
   if (record_.text(spec_.field) == text) return true;
   const QString problem = record_.conversionProblem(spec_.field, text);
   if (!problem.isEmpty()) {
-    msg::warning(problem, QStringLiteral("Внимание"));
+    // The box is applied both when its editing finishes and when it is left: one mistake is
+    // said once, until the text is changed or the box is entered again.
+    if (text != refusedText_) {
+      refusedText_ = text;
+      const QString caption = spec_.label.trimmed();
+      msg::warning(caption.isEmpty()
+                       ? problem
+                       : QStringLiteral("«") + caption + QStringLiteral("»: ") + problem,
+                   QStringLiteral("Внимание"));
+    }
     widget_->setFocus();
     return false;
   }
+  refusedText_.clear();
   // A number shown with fewer or more decimals than stored is the same value: not a change.
   const QVariant typed = *record_.convert(spec_.field, text);
   if (sameValue(typed, record_.value(spec_.field))) return true;

@@ -20,6 +20,8 @@ class FieldBinding : public QObject {
                QWidget* widget = nullptr);
 
   const FieldSpec& spec() const { return spec_; }
+  // The caption a message about the box names it by, for boxes laid out by hand.
+  void setCaption(const QString& caption) { spec_.label = caption; }
   QWidget* widget() const { return widget_; }
   // True when w is the box or a part of it.
   bool holds(const QWidget* w) const;
@@ -46,6 +48,9 @@ class FieldBinding : public QObject {
   // The person typed into the box; the value reaches the record when the box is left.
   void edited();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
   QWidget* makeWidget(QWidget* parent);
   void adoptWidget(QWidget* widget);
@@ -63,4 +68,5 @@ class FieldBinding : public QObject {
   bool everShown_ = false;
   QVariant entered_;
   LeaveRule rule_;
+  QString refusedText_;  // the text whose refusal was said last
 };

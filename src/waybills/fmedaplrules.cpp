@@ -34,9 +34,6 @@ using headerrules::RuleResult;
 
 namespace {
 
-const QString kBadWaybill =
-    QStringLiteral("Не могу записать данные. Путевой лист заполнен неправильно !");
-
 // The counters and keys that a saved waybill never leaves empty.
 const char* const kZeroWhenNull[] = {
     "CAR",   "DRIVER",  "DRIVER2",  "TRAILER", "WORKTYPE", "FUEL",    "CLIENT", "ROUTE",
@@ -156,6 +153,8 @@ void TfmEdApl::applyNewDefaults() {
 }
 
 LeaveResult TfmEdApl::apply(const RuleResult& result) {
+  if (result.leave != LeaveResult::Accept && !result.refusal.isEmpty())
+    msg::warning(result.refusal, QStringLiteral("Внимание"));
   if (result.leave == LeaveResult::Restore) return LeaveResult::Restore;
   headerrules::applyChanges(result, controller().record());
   if (result.recomputeNorm) recomputeNorm(result.fillFact);
@@ -208,6 +207,14 @@ void TfmEdApl::installRules() {
       return LeaveResult::Stay;
     }
   };
+
+  // A message about a box names it as the face does.
+  QStringList captioned = {QStringLiteral("SNUMBER"), QStringLiteral("DATEIN"),
+                           QStringLiteral("DATEOUT"), QStringLiteral("ACCDATE"),
+                           QStringLiteral("NUMREQ"),  QStringLiteral("DTREQ")};
+  for (const char* f : kZeroWhenNull) captioned << QString::fromLatin1(f);
+  for (const QString& f : captioned)
+    if (FieldBinding* b = binding(f); b && fieldCaption(f) != f) b->setCaption(fieldCaption(f));
 
   rule(
       QStringLiteral("SNUMBER"),
@@ -269,16 +276,19 @@ void TfmEdApl::installRules() {
         [&](HeaderData& data) { return apply(onFuel(header(), e.left.toInt(), data)); });
   });
   for (const char* f : {"HIN", "MINUTIN", "HOUT", "MOUT"}) {
-    rule(QString::fromLatin1(f), [=, this](const LeaveEvent&) {
+    const QString field = QString::fromLatin1(f);
+    rule(field, [=, this](const LeaveEvent&) {
       return withData([&](HeaderData& data) {
-        return apply(onTimes(header(), text("HIN"), text("MINUTIN"), text("HOUT"), text("MOUT"),
-                             settings(), data));
+        return apply(onTimes(header(), field, text("HIN"), text("MINUTIN"), text("HOUT"),
+                             text("MOUT"), settings(), data));
       });
     });
   }
   for (const char* f : {"KMIN", "KMOUT"}) {
-    rule(QString::fromLatin1(f),
-         [=, this](const LeaveEvent&) { return apply(onOdometer(text("KMIN"), text("KMOUT"))); });
+    const QString field = QString::fromLatin1(f);
+    rule(field, [=, this](const LeaveEvent&) {
+      return apply(onOdometer(field, text("KMIN"), text("KMOUT")));
+    });
   }
   for (const char* f : {"HOURS", "MINUTES"}) {
     const QString field = QString::fromLatin1(f);
@@ -492,25 +502,26 @@ bool TfmEdApl::BeforeSave() {
     }
   }
   if (!runFocusedLeaveRule()) return false;
-  const QString number = rec.text(QStringLiteral("SNUMBER")).trimmed();
-  const auto nonNegative = [&rec](const char* f) {
-    const QVariant v = rec.value(QString::fromLatin1(f));
-    if (v.userType() == qMetaTypeId<Decimal4>()) return v.value<Decimal4>() >= Decimal4();
-    return v.toLongLong() >= 0;
-  };
-  // An empty date is refused rather than taken as 01.01.2000: the waybill would be accounted in
-  // a year nobody chose.
-  const bool valid = !number.isEmpty() && number != QStringLiteral("0") &&
-                     rec.value(QStringLiteral("DATEIN")).toDate().isValid() &&
-                     rec.value(QStringLiteral("DATEOUT")).toDate().isValid() &&
-                     rec.value(QStringLiteral("ACCDATE")).toDate().isValid() &&
-                     rec.value(QStringLiteral("DRIVER")).toInt() > 0 &&
-                     rec.value(QStringLiteral("CAR")).toInt() > 0 && nonNegative("KM") &&
-                     nonNegative("DAYS") && nonNegative("HOURS") && nonNegative("MINUTES") &&
-                     nonNegative("FACT") && nonNegative("NORM");
-  if (!valid) {
-    msg::warning(kBadWaybill, QStringLiteral("Внимание"));
-    if (QWidget* w = fieldWidget(QStringLiteral("SNUMBER"))) w->setFocus();
+  // Every field is judged at once, whatever order they were typed in: a value that the fields
+  // typed after it could have made right is refused only now, and each mistake is named.
+  int tank = 0;
+  const int car = rec.value(QStringLiteral("CAR")).toInt();
+  if (car > 0) {
+    try {
+      headerrules::DbHeaderData data(ctx_.db, controller().transaction());
+      if (const auto card = data.vehicleCard(car)) tank = card->tank;
+    } catch (const db::DbError&) {
+      // Without the card the tank is not known: the remainders are held to the common bound.
+    }
+  }
+  const QList<headerrules::Problem> problems =
+      headerrules::checkHeader(headerrules::readHeader(rec), tank);
+  if (!problems.isEmpty()) {
+    msg::warning(headerrules::refusedSaveText(problems), QStringLiteral("Внимание"));
+    if (QWidget* w = fieldWidget(problems.first().field); w && w->isEnabled())
+      w->setFocus();
+    else if (QWidget* number = fieldWidget(QStringLiteral("SNUMBER")))
+      number->setFocus();
     return false;
   }
   return controller().requireName();

@@ -1,5 +1,7 @@
 #include "waybills/headerdata.h"
 
+#include <algorithm>
+
 #include "platform/query.h"
 
 namespace headerrules {
@@ -37,6 +39,7 @@ std::optional<VehicleCard> DbHeaderData::vehicleCard(int car) {
   c.route = i("ROUTE");
   c.trailer = i("TRAILER");
   c.two = i("TWO") == 1;
+  c.tank = std::max(0, i("TANK"));
   return c;
 }
 

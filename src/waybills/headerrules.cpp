@@ -6,6 +6,8 @@
 #include "platform/dberror.h"
 #include "waybills/headerdata.h"
 
+#include <QHash>
+
 #include <limits>
 
 namespace headerrules {
@@ -36,10 +38,48 @@ void putInt(RuleResult& r, const QString& field, qint64 value) {
   put(r, field, QVariant(value));
 }
 
-RuleResult refused(LeaveResult how) {
+RuleResult refused(LeaveResult how, const QString& why = {}) {
   RuleResult r;
   r.leave = how;
+  r.refusal = why;
   return r;
+}
+
+// "«Выезд, мин»: 75 — ..." : every refusal begins with the field it speaks of.
+QString about(const QString& field, const QString& what) {
+  return QStringLiteral("«") + fieldCaption(field) + QStringLiteral("»: ") + what;
+}
+
+// A value given back its old one on leaving says so.
+RuleResult putBack(const QString& field, const QString& what) {
+  return refused(LeaveResult::Restore,
+                 about(field, what) + QStringLiteral(" Возвращено прежнее значение."));
+}
+
+bool isMinuteField(const QString& field) {
+  for (const char* f : {"MINUTIN", "MOUT", "MINUTES", "NMIN", "MREP", "MSHIP"})
+    if (field == QLatin1String(f)) return true;
+  return false;
+}
+
+QString hourRange(qint64 v) {
+  return QString::number(v) + QStringLiteral(" — часы бывают от 0 до 23.");
+}
+QString minuteRange(qint64 v) {
+  return QString::number(v) + QStringLiteral(" — минуты бывают от 0 до 59.");
+}
+QString negative(const QString& shown) {
+  return shown + QStringLiteral(" — не может быть меньше нуля.");
+}
+QString tooManyLitres(Decimal4 v) {
+  return v.toShortString() + QStringLiteral(" л — больше ") + QString::number(kMostLitres) +
+         QStringLiteral(" л, столько не бывает в одном путевом листе.");
+}
+bool beyondLitres(Decimal4 v) {
+  return v > Decimal4::fromInt(kMostLitres) || v < Decimal4::fromInt(-kMostLitres);
+}
+QString timeText(int h, int m) {
+  return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
 }
 
 std::optional<VehicleCard> cardOf(int car, HeaderData& data) {
@@ -238,6 +278,13 @@ Header readHeader(const EditRecord& record) {
   h.ostout = d("OSTOUT");
   h.lit = d("LIT");
   h.fact = d("FACT");
+  h.norm = d("NORM");
+  h.accdate = date("ACCDATE");
+  h.km = i("KM");
+  h.hours = i("HOURS");
+  h.minutes = i("MINUTES");
+  h.nhours = i("NHOURS");
+  h.nmin = i("NMIN");
   return h;
 }
 
@@ -252,6 +299,148 @@ void applyChanges(const RuleResult& result, EditRecord& record) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+QString fieldCaption(const QString& field) {
+  static const QHash<QString, QString> captions = {
+      {QStringLiteral("SNUMBER"), QStringLiteral("Номер путевого листа")},
+      {QStringLiteral("DATEIN"), QStringLiteral("Дата выезда")},
+      {QStringLiteral("DATEOUT"), QStringLiteral("Дата возвр.")},
+      {QStringLiteral("ACCDATE"), QStringLiteral("Дата отношения")},
+      {QStringLiteral("DRIVER"), QStringLiteral("Водитель")},
+      {QStringLiteral("CAR"), QStringLiteral("Машина")},
+      {QStringLiteral("HIN"), QStringLiteral("Выезд, ч")},
+      {QStringLiteral("MINUTIN"), QStringLiteral("Выезд, мин")},
+      {QStringLiteral("HOUT"), QStringLiteral("Возвр., ч")},
+      {QStringLiteral("MOUT"), QStringLiteral("Возвр., мин")},
+      {QStringLiteral("KMIN"), QStringLiteral("Спидометр, выезд")},
+      {QStringLiteral("KMOUT"), QStringLiteral("Спидометр, возвр.")},
+      {QStringLiteral("KM"), QStringLiteral("Отраб., км")},
+      {QStringLiteral("DAYS"), QStringLiteral("Отраб., дней")},
+      {QStringLiteral("HOURS"), QStringLiteral("Отраб., ч")},
+      {QStringLiteral("MINUTES"), QStringLiteral("Отраб., мин")},
+      {QStringLiteral("NHOURS"), QStringLiteral("Ночные, ч")},
+      {QStringLiteral("NMIN"), QStringLiteral("Ночные, мин")},
+      {QStringLiteral("HREP"), QStringLiteral("Рем, ч")},
+      {QStringLiteral("MREP"), QStringLiteral("Рем, мин")},
+      {QStringLiteral("HSHIP"), QStringLiteral("Погр/разгр, ч")},
+      {QStringLiteral("MSHIP"), QStringLiteral("Погр/разгр, мин")},
+      {QStringLiteral("OSTIN"), QStringLiteral("Ост при выезде")},
+      {QStringLiteral("OSTOUT"), QStringLiteral("Ост при возвр")},
+      {QStringLiteral("LIT"), QStringLiteral("Запр/закупл")},
+      {QStringLiteral("FACT"), QStringLiteral("Фактически")},
+      {QStringLiteral("NORM"), QStringLiteral("По норме")},
+      {QStringLiteral("TNKM"), QStringLiteral("Тоннокм")},
+      {QStringLiteral("MOTOH"), QStringLiteral("Моточс")},
+      {QStringLiteral("PASSNUM"), QStringLiteral("Кол-во перевалов")},
+      {QStringLiteral("KZ"), QStringLiteral("Кол-во подьемов кузова")},
+      {QStringLiteral("POMPNUM"), QStringLiteral("Часов с насосом")},
+      {QStringLiteral("WARM"), QStringLiteral("Часов разогр. двиг")},
+      {QStringLiteral("NUMREQ"), QStringLiteral("Номер заявки")},
+      {QStringLiteral("DTREQ"), QStringLiteral("Дата заявки")},
+  };
+  return captions.value(field, field);
+}
+
+QList<Problem> checkHeader(const Header& h, int tank) {
+  QList<Problem> out;
+  const auto add = [&out](const char* field, const QString& what) {
+    const QString f = QString::fromLatin1(field);
+    out.append({f, about(f, what)});
+  };
+  QString number = h.snumber;
+  while (!number.isEmpty() && number.back().isSpace()) number.chop(1);
+  if (number.isEmpty() || number == QLatin1String("0"))
+    add("SNUMBER", QStringLiteral("не указан."));
+  if (!h.datein.isValid()) add("DATEIN", QStringLiteral("не указана."));
+  if (!h.dateout.isValid()) add("DATEOUT", QStringLiteral("не указана."));
+  if (!h.accdate.isValid()) add("ACCDATE", QStringLiteral("не указана."));
+  if (h.driver <= 0) add("DRIVER", QStringLiteral("не выбран."));
+  if (h.car <= 0) add("CAR", QStringLiteral("не выбрана."));
+
+  // Times of day, then their order with the dates.
+  const struct {
+    const char* field;
+    int value;
+    bool minute;
+  } times[] = {{"HIN", h.times.hin, false},
+               {"MINUTIN", h.times.minutin, true},
+               {"HOUT", h.times.hout, false},
+               {"MOUT", h.times.mout, true}};
+  bool timesValid = true;
+  for (const auto& t : times) {
+    if (t.value >= 0 && t.value <= (t.minute ? 59 : 23)) continue;
+    timesValid = false;
+    add(t.field, t.minute ? minuteRange(t.value) : hourRange(t.value));
+  }
+  bool datesInOrder = true;
+  if (h.datein.isValid() && h.dateout.isValid()) {
+    if (h.dateout < h.datein) {
+      datesInOrder = false;
+      add("DATEOUT", h.dateout.toString(QStringLiteral("dd.MM.yyyy")) +
+                         QStringLiteral(" — раньше даты выезда ") +
+                         h.datein.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('.'));
+    } else if (timesValid && h.dateout == h.datein && h.times.arrival() != 0 &&
+               h.times.arrival() < h.times.departure()) {
+      // A return at 00:00 is the end of the day, or a time not given yet, as the chain reads a
+      // departure at 00:00: not a return before the departure.
+      datesInOrder = false;
+      out.append({QStringLiteral("HOUT"),
+                  QStringLiteral("«Возвр.»: ") + timeText(h.times.hout, h.times.mout) +
+                      QStringLiteral(" — раньше выезда в ") +
+                      timeText(h.times.hin, h.times.minutin) +
+                      QStringLiteral(" того же дня. Если машина вернулась на другой день, "
+                                     "исправьте дату возвращения.")});
+    }
+  }
+  // What follows from the dates is not said twice.
+  if (datesInOrder) {
+    if (h.days < 0) add("DAYS", negative(QString::number(h.days)));
+    if (h.hours < 0) add("HOURS", negative(QString::number(h.hours)));
+    if (h.minutes < 0) add("MINUTES", negative(QString::number(h.minutes)));
+  }
+  if (h.minutes > 59) add("MINUTES", minuteRange(h.minutes));
+  if (h.nhours < 0) add("NHOURS", negative(QString::number(h.nhours)));
+  if (h.nmin < 0 || h.nmin > 59) add("NMIN", minuteRange(h.nmin));
+
+  // The odometer.
+  if (h.kmin < 0) add("KMIN", negative(QString::number(h.kmin)));
+  if (h.kmout < 0) add("KMOUT", negative(QString::number(h.kmout)));
+  if (h.kmout > 0 && h.kmin >= 0 && h.kmout < h.kmin)
+    add("KMOUT", QString::number(h.kmout) + QStringLiteral(" км — меньше показания при выезде ") +
+                     QString::number(h.kmin) +
+                     QStringLiteral(" км. Если спидометр заменили, укажите при выезде показание "
+                                    "нового спидометра."));
+  else if (h.km < 0)
+    add("KM", negative(QString::number(h.km)));
+
+  // The fuel.
+  const struct {
+    const char* field;
+    Decimal4 value;
+    bool inTank;    // fuel held in the tank at one moment
+    bool positive;  // the save has always refused a negative one
+  } litres[] = {{"OSTIN", h.ostin, true, false},
+                {"OSTOUT", h.ostout, true, false},
+                {"LIT", h.lit, false, false},
+                {"FACT", h.fact, false, true},
+                {"NORM", h.norm, false, true}};
+  for (const auto& l : litres) {
+    if (beyondLitres(l.value))
+      add(l.field, tooManyLitres(l.value));
+    else if (l.positive && l.value < Decimal4())
+      add(l.field, negative(l.value.toShortString()));
+    else if (l.inTank && tank > 0 && l.value > Decimal4::fromInt(tank))
+      add(l.field, l.value.toShortString() + QStringLiteral(" л — больше ёмкости бака машины (") +
+                       QString::number(tank) + QStringLiteral(" л)."));
+  }
+  return out;
+}
+
+QString refusedSaveText(const QList<Problem>& problems) {
+  QString text = QStringLiteral("Не могу записать данные. Путевой лист заполнен неправильно !");
+  for (const Problem& p : problems) text += QLatin1Char('\n') + p.text;
+  return text;
+}
 
 qint64 nextNumberAfter(std::optional<qint64> largest) {
   if (!largest || *largest < 1) return 1;
@@ -330,13 +519,16 @@ QString duplicateNumberQuestion(int year) {
 RuleResult onNumber(const QString& typed) {
   QString number = typed;
   while (!number.isEmpty() && number.back().isSpace()) number.chop(1);
-  if (number.isEmpty() || number == QLatin1String("0")) return refused(LeaveResult::Restore);
+  if (number.isEmpty() || number == QLatin1String("0"))
+    return putBack(QStringLiteral("SNUMBER"), QStringLiteral("номер не может быть пустым или 0."));
   return {};
 }
 
 RuleResult onDepartureDate(const Header& header, const QDate& date, HeaderData& data,
                            const HeaderSettings& settings) {
-  if (!date.isValid()) return refused(LeaveResult::Stay);
+  if (!date.isValid())
+    return refused(LeaveResult::Stay,
+                   about(QStringLiteral("DATEIN"), QStringLiteral("не указана.")));
   RuleResult r;
   Header h = header;
   h.datein = date;
@@ -357,7 +549,9 @@ RuleResult onDepartureDate(const Header& header, const QDate& date, HeaderData& 
 
 RuleResult onReturnDate(const Header& header, const QDate& date, HeaderData& data,
                         const HeaderSettings& settings) {
-  if (!date.isValid()) return refused(LeaveResult::Stay);
+  if (!date.isValid())
+    return refused(LeaveResult::Stay,
+                   about(QStringLiteral("DATEOUT"), QStringLiteral("не указана.")));
   RuleResult r;
   put(r, QStringLiteral("DATEOUT"), date);
   putWorkTime(r, header.times, daysCovered(header.datein, date), cardOf(header.car, data),
@@ -367,7 +561,8 @@ RuleResult onReturnDate(const Header& header, const QDate& date, HeaderData& dat
 
 RuleResult onDriver(const Header& header, int driver, HeaderData& data,
                     const HeaderSettings& settings) {
-  if (driver <= 0) return refused(LeaveResult::Restore);
+  if (driver <= 0)
+    return putBack(QStringLiteral("DRIVER"), QStringLiteral("такого водителя нет в списке."));
   RuleResult r;
   putInt(r, QStringLiteral("DRIVER"), driver);
   if (header.car > 0) return r;
@@ -388,7 +583,7 @@ RuleResult onDriver(const Header& header, int driver, HeaderData& data,
 
 RuleResult onVehicle(const Header& header, int car, HeaderData& data,
                      const HeaderSettings& settings) {
-  if (car <= 0) return refused(LeaveResult::Restore);
+  if (car <= 0) return putBack(QStringLiteral("CAR"), QStringLiteral("такой машины нет в списке."));
   RuleResult r;
   putInt(r, QStringLiteral("CAR"), car);
   Header h = header;
@@ -416,16 +611,29 @@ RuleResult onFuel(const Header& header, int fuel, HeaderData& data) {
   return r;
 }
 
-RuleResult onTimes(const Header& header, const QString& hin, const QString& minutin,
-                   const QString& hout, const QString& mout, const HeaderSettings& settings,
-                   HeaderData& data) {
-  const std::optional<qint64> v[] = {readWhole(hin), readWhole(minutin), readWhole(hout),
-                                     readWhole(mout)};
-  for (const auto& x : v)
-    if (!x || *x < 0 || *x > 59) return refused(LeaveResult::Restore);
-  const DayTimes times{int(*v[0]), int(*v[1]), int(*v[2]), int(*v[3])};
+RuleResult onTimes(const Header& header, const QString& left, const QString& hin,
+                   const QString& minutin, const QString& hout, const QString& mout,
+                   const HeaderSettings& settings, HeaderData& data) {
+  const QString names[] = {QStringLiteral("HIN"), QStringLiteral("MINUTIN"), QStringLiteral("HOUT"),
+                           QStringLiteral("MOUT")};
+  const QString* texts[] = {&hin, &minutin, &hout, &mout};
+  qint64 v[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    const std::optional<qint64> x = readWhole(*texts[i]);
+    const bool minute = isMinuteField(names[i]);
+    const bool bad = !x || *x < 0 || *x > (minute ? 59 : 23);
+    // Only the box just left is refused here; a value the other boxes hold is the save's to
+    // judge.
+    if (bad && names[i] == left) {
+      if (!x)
+        return putBack(left, QStringLiteral("\"") + texts[i]->trimmed() +
+                                 QStringLiteral("\" не является целым числом."));
+      return putBack(left, minute ? minuteRange(*x) : hourRange(*x));
+    }
+    v[i] = x ? *x : 0;
+  }
+  const DayTimes times{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
   const int days = daysCovered(header.datein, header.dateout);
-  if (checkTimes(times, days) != TimesProblem::None) return refused(LeaveResult::Restore);
   RuleResult r;
   putInt(r, QStringLiteral("HIN"), times.hin);
   putInt(r, QStringLiteral("MINUTIN"), times.minutin);
@@ -435,11 +643,27 @@ RuleResult onTimes(const Header& header, const QString& hin, const QString& minu
   return r;
 }
 
-RuleResult onOdometer(const QString& kmin, const QString& kmout) {
+RuleResult onOdometer(const QString& left, const QString& kmin, const QString& kmout) {
   const std::optional<qint64> in = readWhole(kmin);
   const std::optional<qint64> out = readWhole(kmout);
-  for (const auto& x : {in, out})
-    if (!x || *x < 0 || *x > kIntMax) return refused(LeaveResult::Restore);
+  const struct {
+    const char* field;
+    const QString& text;
+    std::optional<qint64> value;
+  } boxes[] = {{"KMIN", kmin, in}, {"KMOUT", kmout, out}};
+  for (const auto& b : boxes) {
+    const QString field = QString::fromLatin1(b.field);
+    if (b.value && *b.value >= 0 && *b.value <= kIntMax) continue;
+    if (field != left && b.value) continue;  // not the box left: the save judges it
+    if (!b.value)
+      return putBack(field, QStringLiteral("\"") + b.text.trimmed() +
+                                QStringLiteral("\" не является целым числом."));
+    if (*b.value < 0)
+      return putBack(field, QString::number(*b.value) +
+                                QStringLiteral(" — показание спидометра не бывает меньше нуля."));
+    return putBack(field, QString::number(*b.value) + QStringLiteral(" — больше ") +
+                              QString::number(kIntMax) + QStringLiteral(", чем может быть."));
+  }
   RuleResult r;
   putInt(r, QStringLiteral("KMIN"), *in);
   putInt(r, QStringLiteral("KMOUT"), *out);
@@ -450,7 +674,8 @@ RuleResult onOdometer(const QString& kmin, const QString& kmout) {
 
 RuleResult onWorkedTime(const QString& field, int value) {
   const bool minutes = field == QLatin1String("MINUTES");
-  if (value < 0 || (minutes && value >= 60)) return refused(LeaveResult::Restore);
+  if (value < 0) return putBack(field, negative(QString::number(value)));
+  if (minutes && value >= 60) return putBack(field, minuteRange(value));
   return {};
 }
 
@@ -485,11 +710,15 @@ RuleResult onRemainders(const QString& left, const QString& ostin, const QString
                            kFact};
   const std::optional<Decimal4> v[] = {readDecimal(ostin), readDecimal(ostout), readDecimal(lit),
                                        readDecimal(fact)};
+  const QString* texts[] = {&ostin, &ostout, &lit, &fact};
   RuleResult r;
   for (int i = 0; i < 4; ++i) {
-    if (!v[i]) return refused(LeaveResult::Restore);
+    if (!v[i])
+      return putBack(names[i], QStringLiteral("\"") + texts[i]->trimmed() +
+                                   QStringLiteral("\" не является числом."));
     if (names[i] == kFact && left == kFact && *v[i] < Decimal4())
-      return refused(LeaveResult::Restore);
+      return putBack(kFact, negative(v[i]->toShortString()));
+    if (names[i] == left && beyondLitres(*v[i])) return putBack(left, tooManyLitres(*v[i]));
     put(r, names[i], decimalValue(*v[i]));
   }
   r.recomputeNorm = true;
@@ -516,14 +745,25 @@ RuleResult onCounters(const QString& tnkm, const QString& motoh, const QString& 
     const QString& text;
   } wholes[] = {{"PASSNUM", passnum}, {"KZ", kz}};
   for (const auto& w : wholes) {
+    const QString field = QString::fromLatin1(w.field);
     const std::optional<qint64> v = readWhole(w.text);
-    if (!v || *v < 0 || *v > kIntMax) return refused(LeaveResult::Restore);
-    putInt(r, QString::fromLatin1(w.field), *v);
+    if (!v)
+      return putBack(field, QStringLiteral("\"") + w.text.trimmed() +
+                                QStringLiteral("\" не является целым числом."));
+    if (*v < 0) return putBack(field, negative(QString::number(*v)));
+    if (*v > kIntMax)
+      return putBack(field, QString::number(*v) + QStringLiteral(" — больше ") +
+                                QString::number(kIntMax) + QStringLiteral(", чем может быть."));
+    putInt(r, field, *v);
   }
   for (const auto& d : decimals) {
+    const QString field = QString::fromLatin1(d.field);
     const std::optional<Decimal4> v = readDecimal(d.text);
-    if (!v || *v < Decimal4()) return refused(LeaveResult::Restore);
-    put(r, QString::fromLatin1(d.field), decimalValue(*v));
+    if (!v)
+      return putBack(field, QStringLiteral("\"") + d.text.trimmed() +
+                                QStringLiteral("\" не является числом."));
+    if (*v < Decimal4()) return putBack(field, negative(v->toShortString()));
+    put(r, field, decimalValue(*v));
   }
   r.recomputeNorm = true;
   return r;
@@ -532,17 +772,29 @@ RuleResult onCounters(const QString& tnkm, const QString& motoh, const QString& 
 RuleResult onWholeTime(const QString& field, const QString& typed, int stored) {
   const std::optional<qint64> v = readWhole(typed);
   const bool minutes = field == QLatin1String("MREP") || field == QLatin1String("MSHIP");
-  if (!v || *v < 0 || *v > kIntMax || (minutes && *v >= 60)) return refused(LeaveResult::Restore);
+  if (!v)
+    return putBack(field, QStringLiteral("\"") + typed.trimmed() +
+                              QStringLiteral("\" не является целым числом."));
+  if (*v < 0) return putBack(field, negative(QString::number(*v)));
+  if (minutes && *v >= 60) return putBack(field, minuteRange(*v));
+  if (*v > kIntMax)
+    return putBack(field, QString::number(*v) + QStringLiteral(" — больше ") +
+                              QString::number(kIntMax) + QStringLiteral(", чем может быть."));
   RuleResult r;
   if (*v != stored) putInt(r, field, *v);
   return r;
 }
 
 RuleResult onNorm(const QString& typed, Decimal4 stored) {
+  const QString norm = QStringLiteral("NORM");
   const std::optional<Decimal4> v = readDecimal(typed);
-  if (!v || *v < Decimal4()) return refused(LeaveResult::Restore);
+  if (!v)
+    return putBack(
+        norm, QStringLiteral("\"") + typed.trimmed() + QStringLiteral("\" не является числом."));
+  if (*v < Decimal4()) return putBack(norm, negative(v->toShortString()));
+  if (beyondLitres(*v)) return putBack(norm, tooManyLitres(*v));
   RuleResult r;
-  if (*v != stored) put(r, QStringLiteral("NORM"), decimalValue(*v));
+  if (*v != stored) put(r, norm, decimalValue(*v));
   return r;
 }
 

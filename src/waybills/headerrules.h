@@ -71,6 +71,7 @@ struct VehicleCard {
   int route = 0;
   int trailer = 0;
   bool two = false;  // driven by two drivers
+  int tank = 0;      // tank capacity in litres; 0 when the card does not say
 };
 
 // Departure and return time of day of a waybill.
@@ -168,6 +169,13 @@ struct Header {
   Decimal4 ostout;
   Decimal4 lit;
   Decimal4 fact;
+  Decimal4 norm;
+  QDate accdate;
+  int km = 0;
+  int hours = 0;  // worked time
+  int minutes = 0;
+  int nhours = 0;  // night time
+  int nmin = 0;
 };
 // From the record as it stands (nulls read as 0, empty text, invalid dates).
 Header readHeader(const EditRecord& record);
@@ -183,12 +191,40 @@ struct RuleResult {
   bool recomputeNorm = false;
   bool fillFact = true;  // the norm calculation fills FACT (off when FACT itself was typed)
   QStringList warnings;  // information to show, in order
+  // Why the value was put back (Restore) or kept in its box (Stay): shown before the focus goes
+  // back, so that no value is refused without a word.
+  QString refusal;
   // The value stored for a field by this result, or an invalid QVariant.
   QVariant value(const QString& field) const;
   bool stores(const QString& field) const { return value(field).isValid(); }
 };
 // Stores the changes into the record (which goes into edit or insert state).
 void applyChanges(const RuleResult& result, EditRecord& record);
+
+// ---------------------------------------------------------------------------------------------
+// What the save refuses, said field by field.
+
+// The caption of a header field as the face shows it ("Выезд, ч" for HIN); the column's own
+// name for a field the face does not show.
+QString fieldCaption(const QString& field);
+
+// A mistake that stops the save, with the field the person has to correct.
+struct Problem {
+  QString field;  // column of AVROADLIST
+  QString text;   // a sentence that names the field by its caption
+  bool operator==(const Problem&) const = default;
+};
+
+// No quantity of one waybill reaches this many litres: a value above it is a slip of the keys.
+inline constexpr qint64 kMostLitres = 100000;
+
+// What makes the header impossible to save, in the order of the face; empty when it can be
+// saved. The fields may be typed in any order: a return before the departure, a return odometer
+// below the departure one and the like are found here, whatever way the values came in.
+// `tank`: the vehicle's tank capacity in litres, 0 when its card does not say.
+QList<Problem> checkHeader(const Header& header, int tank);
+// The message of a refused save: the fixed sentence, then one line per problem.
+QString refusedSaveText(const QList<Problem>& problems);
 
 // ---------------------------------------------------------------------------------------------
 // A new waybill.
@@ -226,13 +262,16 @@ RuleResult onVehicle(const Header& header, int car, HeaderData& data,
 // Fuel: the remainder of the new fuel left by the previous waybill, then the balance.
 RuleResult onFuel(const Header& header, int fuel, HeaderData& data);
 
-// The four time boxes as typed (empty is 0). A text that is not a whole number, a value out of
-// range or a return before the departure on the same day restores the box just left.
-RuleResult onTimes(const Header& header, const QString& hin, const QString& minutin,
-                   const QString& hout, const QString& mout, const HeaderSettings& settings,
-                   HeaderData& data);
-// Odometer boxes as typed: whole numbers from 0 up to what the column holds.
-RuleResult onOdometer(const QString& kmin, const QString& kmout);
+// The four time boxes as typed (empty is 0); `left` is the column of the box left. A text that
+// is not a whole number or a value out of range in that box restores it, saying why. A return
+// before the departure is kept: the return date may not be typed yet; the save refuses it if it
+// stays so.
+RuleResult onTimes(const Header& header, const QString& left, const QString& hin,
+                   const QString& minutin, const QString& hout, const QString& mout,
+                   const HeaderSettings& settings, HeaderData& data);
+// Odometer boxes as typed (`left` the box left): whole numbers from 0 up to what the column
+// holds. A return reading below the departure one is kept until the save, which refuses it.
+RuleResult onOdometer(const QString& left, const QString& kmin, const QString& kmout);
 // Worked time (runs even after Esc, on the value stored in the box left, HOURS or MINUTES):
 // hours below 0, minutes outside 0..59 restore the box. The editor refreshes the decimal hours.
 RuleResult onWorkedTime(const QString& field, int value);

@@ -9,9 +9,13 @@
 #include "support/modal.h"
 #include "support/testdatabase.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +282,95 @@ TEST_F(EditReuseTest, TypedLookupNameIsSavedAndTheEditorIsReusedAsIs) {
   trList_.commit();
   EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join("|").toStdString();
   EXPECT_EQ(count("select count(*) from AVDRIVER where SUBDIV = 2"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Every message becomes a real modal box that takes the focus from the editor, as the program's
+// boxes do, and is closed as soon as it shows; the texts are recorded.
+class ModalBoxes : public msg::Sink {
+ public:
+  ModalBoxes() : previous_(msg::sink()) { msg::setSink(this); }
+  ~ModalBoxes() override { msg::setSink(previous_); }
+  msg::Button show(msg::Kind, const QString&, const QString& text, int,
+                   msg::Button defaultButton) override {
+    texts << text;
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(text);
+    QTimer::singleShot(30, &box, [&box] { box.accept(); });
+    box.exec();
+    return defaultButton;
+  }
+  QStringList texts;
+
+ private:
+  msg::Sink* previous_;
+};
+
+class EditMistakeTest : public testsupport::FrameworkFixture {};
+
+// What does not fit a box is said once, whichever way the box is left, with what is wrong with
+// it; a text longer than its column is not cut without a word.
+TEST_F(EditMistakeTest, EachMistakeIsSaidOnceAndSaysWhatIsWrong) {
+  struct Case {
+    const char* what;
+    const char* field;
+    QString typed;
+    int key;  // the key that leaves the box
+    QString said;
+  };
+  const Case cases[] = {
+      {"letters in a whole number, Tab", "KM", "12а", Qt::Key_Tab,
+       "«Пробег :»: \"12а\" не является целым числом."},
+      {"letters in a whole number, Enter", "KM", "сто", Qt::Key_Return,
+       "«Пробег :»: \"сто\" не является целым числом."},
+      {"a number too large for the column", "KM", "99999999999", Qt::Key_Tab,
+       "«Пробег :»: Число 99999999999 слишком велико: здесь допустимо не больше 2147483647."},
+      {"a number too large for any column", "KM", "999999999999999999999", Qt::Key_Tab,
+       "«Пробег :»: Число 999999999999999999999 слишком велико: здесь допустимо не больше "
+       "2147483647."},
+      {"a name longer than its column", "NAME", QString(200, QChar(0x0416)), Qt::Key_Tab,
+       "Текст длиннее 100 символов (набрано 200): сократите его."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModalBoxes boxes;
+    TfmAbstrEdRef w(ctx_);
+    w.addField(FieldSpec::of(FieldSpec::Integer, "KM", "Пробег :"));
+    testsupport::whileShown(
+        w, [&] { return w.Execute(testsupport::routeParams(), 0); },
+        [&] {
+          ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+          auto* box = qobject_cast<QLineEdit*>(
+              QString::fromLatin1(c.field) == "NAME" ? w.nameEdit() : w.fieldWidget(c.field));
+          ASSERT_NE(box, nullptr);
+          box->setFocus();
+          box->selectAll();
+          QApplication::clipboard()->setText(c.typed);
+          box->paste();  // pasted: the box takes the whole text
+          EXPECT_EQ(box->text(), c.typed);
+          QTest::keyClick(box, Qt::Key(c.key));
+          QTest::qWait(100);
+          EXPECT_EQ(boxes.texts, QStringList{c.said});
+          EXPECT_EQ(box->text(), c.typed);  // kept for the person to correct
+          // The window comes back to the front as the box closes (the offscreen platform needs
+          // to be told), with the focus in the box of the mistake.
+          w.activateWindow();
+          ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+          EXPECT_TRUE(box->hasFocus());
+          // Left once more as it is: said once more, still once.
+          boxes.texts.clear();
+          QTest::keyClick(box, Qt::Key_Tab);
+          QTest::qWait(100);
+          w.activateWindow();
+          ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+          EXPECT_EQ(boxes.texts.size(), 1);
+          box->clear();
+          w.Cancel();
+        });
+  }
 }
 
 }  // namespace

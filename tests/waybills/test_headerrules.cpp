@@ -525,10 +525,9 @@ TEST_F(LeaveRulesTest, TimesTypedAreCheckedThenCounted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.left) + " " + c.hin + ":" + c.min + "-" + c.hout + ":" + c.mout);
-    const RuleResult r =
-        onTimes(header_, QString::fromLatin1(c.left), QString::fromUtf8(c.hin),
-                QString::fromUtf8(c.min), QString::fromUtf8(c.hout), QString::fromUtf8(c.mout),
-                settings_, data_);
+    const RuleResult r = onTimes(header_, QString::fromLatin1(c.left), QString::fromUtf8(c.hin),
+                                 QString::fromUtf8(c.min), QString::fromUtf8(c.hout),
+                                 QString::fromUtf8(c.mout), settings_, data_);
     EXPECT_EQ(r.leave, c.leave);
     EXPECT_EQ(r.refusal, QString::fromUtf8(c.said));
     if (c.leave != LeaveResult::Accept) {
@@ -627,14 +626,18 @@ TEST_F(LeaveRulesTest, OdometerAndCounters) {
     const char* bad;
     const char* said;
   } odometer[] = {
-      {"-5", "«Спидометр, выезд»: -5 — показание спидометра не бывает меньше нуля. Возвращено "
-             "прежнее значение."},
-      {"12a", "«Спидометр, выезд»: \"12a\" не является целым числом. Возвращено прежнее "
-              "значение."},
-      {"3000000000", "«Спидометр, выезд»: 3000000000 — больше 2147483647, чем может быть. "
-                     "Возвращено прежнее значение."},
-      {"1,5", "«Спидометр, выезд»: \"1,5\" не является целым числом. Возвращено прежнее "
-              "значение."},
+      {"-5",
+       "«Спидометр, выезд»: -5 — показание спидометра не бывает меньше нуля. Возвращено "
+       "прежнее значение."},
+      {"12a",
+       "«Спидометр, выезд»: \"12a\" не является целым числом. Возвращено прежнее "
+       "значение."},
+      {"3000000000",
+       "«Спидометр, выезд»: 3000000000 — больше 2147483647, чем может быть. "
+       "Возвращено прежнее значение."},
+      {"1,5",
+       "«Спидометр, выезд»: \"1,5\" не является целым числом. Возвращено прежнее "
+       "значение."},
   };
   for (const auto& o : odometer) {
     const RuleResult bad = onOdometer("KMIN", QString::fromLatin1(o.bad), "0");
@@ -776,7 +779,9 @@ TEST(SaveCheck, EachMistakeIsNamedByItsField) {
   } cases[] = {
       {"a complete waybill", [](Header&) {}, 200, {}, ""},
       {"typed 17 into the departure, return still 08:00 the same day",
-       [](Header& h) { h.times = {17, 0, 8, 0}; },
+       [](Header& h) {
+         h.times = {17, 0, 8, 0};
+       },
        0,
        {"HOUT"},
        "«Возвр.»: 08:00 — раньше выезда в 17:00 того же дня. Если машина вернулась на другой "
@@ -790,8 +795,28 @@ TEST(SaveCheck, EachMistakeIsNamedByItsField) {
        0,
        {},
        ""},
-      {"returned at the minute of departure", [](Header& h) { h.times = {17, 0, 17, 0}; }, 0, {},
+      {"returned at the minute of departure",
+       [](Header& h) {
+         h.times = {17, 0, 17, 0};
+       },
+       0,
+       {},
        ""},
+      {"return at 00:00: the end of the day, or not given yet",
+       [](Header& h) {
+         h.times = {17, 0, 0, 0};
+       },
+       0,
+       {},
+       ""},
+      {"return a minute after midnight the same day",
+       [](Header& h) {
+         h.times = {17, 0, 0, 1};
+       },
+       0,
+       {"HOUT"},
+       "«Возвр.»: 00:01 — раньше выезда в 17:00 того же дня. Если машина вернулась на другой "
+       "день, исправьте дату возвращения."},
       {"return date a day before the departure (said once, not again as days and hours)",
        [](Header& h) {
          h.dateout = h.datein.addDays(-1);
@@ -801,9 +826,15 @@ TEST(SaveCheck, EachMistakeIsNamedByItsField) {
        0,
        {"DATEOUT"},
        "«Дата возвр.»: 30.11.2026 — раньше даты выезда 01.12.2026."},
-      {"minute 75", [](Header& h) { h.times.minutin = 75; }, 0, {"MINUTIN"},
+      {"minute 75",
+       [](Header& h) { h.times.minutin = 75; },
+       0,
+       {"MINUTIN"},
        "«Выезд, мин»: 75 — минуты бывают от 0 до 59."},
-      {"hour 24", [](Header& h) { h.times.hout = 24; }, 0, {"HOUT"},
+      {"hour 24",
+       [](Header& h) { h.times.hout = 24; },
+       0,
+       {"HOUT"},
        "«Возвр., ч»: 24 — часы бывают от 0 до 23."},
       {"return odometer 63 087 km below the departure",
        [](Header& h) {
@@ -815,19 +846,37 @@ TEST(SaveCheck, EachMistakeIsNamedByItsField) {
        "«Спидометр, возвр.»: 937 км — меньше показания при выезде 64024 км. Если спидометр "
        "заменили, укажите при выезде показание нового спидометра."},
       {"not back yet: no return odometer", [](Header& h) { h.kmout = h.km = 0; }, 0, {}, ""},
-      {"a fill of 999 999 999 l", [](Header& h) { h.lit = dec("999999999"); }, 0, {"LIT"},
+      {"a fill of 999 999 999 l",
+       [](Header& h) { h.lit = dec("999999999"); },
+       0,
+       {"LIT"},
        "«Запр/закупл»: 999999999 л — больше 100000 л, столько не бывает в одном путевом листе."},
-      {"more left in the tank than it holds", [](Header& h) { h.ostout = dec("200.5"); }, 200,
-       {"OSTOUT"}, "«Ост при возвр»: 200,5 л — больше ёмкости бака машины (200 л)."},
+      {"more left in the tank than it holds",
+       [](Header& h) { h.ostout = dec("200.5"); },
+       200,
+       {"OSTOUT"},
+       "«Ост при возвр»: 200,5 л — больше ёмкости бака машины (200 л)."},
       {"a tank the card does not give", [](Header& h) { h.ostout = dec("200.5"); }, 0, {}, ""},
       {"a tank full to the brim", [](Header& h) { h.ostin = dec("200"); }, 200, {}, ""},
-      {"filled more than the tank over a long waybill", [](Header& h) { h.lit = dec("450"); },
-       200, {}, ""},
-      {"negative consumption", [](Header& h) { h.fact = dec("-0.01"); }, 0, {"FACT"},
+      {"filled more than the tank over a long waybill",
+       [](Header& h) { h.lit = dec("450"); },
+       200,
+       {},
+       ""},
+      {"negative consumption",
+       [](Header& h) { h.fact = dec("-0.01"); },
+       0,
+       {"FACT"},
        "«Фактически»: -0,01 — не может быть меньше нуля."},
-      {"night minutes out of range", [](Header& h) { h.nmin = 60; }, 0, {"NMIN"},
+      {"night minutes out of range",
+       [](Header& h) { h.nmin = 60; },
+       0,
+       {"NMIN"},
        "«Ночные, мин»: 60 — минуты бывают от 0 до 59."},
-      {"negative days left by an old record", [](Header& h) { h.days = -1; }, 0, {"DAYS"},
+      {"negative days left by an old record",
+       [](Header& h) { h.days = -1; },
+       0,
+       {"DAYS"},
        "«Отраб., дней»: -1 — не может быть меньше нуля."},
       {"an empty header",
        [](Header& h) {
@@ -856,7 +905,9 @@ TEST(SaveCheck, EachMistakeIsNamedByItsField) {
     QStringList fields;
     for (const Problem& p : problems) fields << p.field;
     EXPECT_EQ(fields, c.fields);
-    if (!problems.isEmpty()) EXPECT_EQ(problems.first().text, QString::fromUtf8(c.first));
+    if (!problems.isEmpty()) {
+      EXPECT_EQ(problems.first().text, QString::fromUtf8(c.first));
+    }
   }
 }
 

@@ -1,9 +1,11 @@
+#include "framework/datefield.h"
 #include "framework/editorpages.h"
 #include "framework/lookupbox.h"
 #include "platform/query.h"
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
+#include "waybilleditor.h"
 #include "waybills/fmedapl.h"
 #include "waybills/journal.h"
 
@@ -142,16 +144,22 @@ TEST_F(WaybillEditorTest, AnIncompleteWaybillIsRefusedAtTheSave) {
     const char* what;
     const char* field;
     QVariant value;
+    const char* said;
   } cases[] = {
-      {"no number", "SNUMBER", QString()},
-      {"number 0", "SNUMBER", QString("0")},
-      {"no vehicle", "CAR", 0},
-      {"no driver", "DRIVER", 0},
-      {"no departure date", "DATEIN", QVariant()},
-      {"no accounting date", "ACCDATE", QVariant()},
-      {"negative consumption", "FACT", QVariant::fromValue(Decimal4::fromRaw(-100))},
-      {"negative norm", "NORM", QVariant::fromValue(Decimal4::fromRaw(-1))},
-      {"return before departure", "DAYS", -1},
+      {"no number", "SNUMBER", QString(), "«Номер путевого листа»: не указан."},
+      {"number 0", "SNUMBER", QString("0"), "«Номер путевого листа»: не указан."},
+      {"no vehicle", "CAR", 0, "«Машина»: не выбрана."},
+      {"no driver", "DRIVER", 0, "«Водитель»: не выбран."},
+      {"no departure date", "DATEIN", QVariant(), "«Дата выезда»: не указана."},
+      {"no accounting date", "ACCDATE", QVariant(), "«Дата отношения»: не указана."},
+      {"negative consumption", "FACT", QVariant::fromValue(Decimal4::fromRaw(-100)),
+       "«Фактически»: -0,01 — не может быть меньше нуля."},
+      {"negative norm", "NORM", QVariant::fromValue(Decimal4::fromRaw(-1)),
+       "«По норме»: -0,0001 — не может быть меньше нуля."},
+      {"negative days", "DAYS", -1, "«Отраб., дней»: -1 — не может быть меньше нуля."},
+      {"return odometer below the departure", "KMOUT", 937,
+       "«Спидометр, возвр.»: 937 км — меньше показания при выезде 1000 км. Если спидометр "
+       "заменили, укажите при выезде показание нового спидометра."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,15 +177,124 @@ TEST_F(WaybillEditorTest, AnIncompleteWaybillIsRefusedAtTheSave) {
           rec.setValue("SNUMBER", "16");
           rec.setValue("CAR", 5);
           rec.setValue("DRIVER", 3);
+          rec.setValue("KMIN", 1000);
+          rec.setValue("KMOUT", 1100);
           rec.setValue(c.field, c.value);
           ed.refreshFields();
           EXPECT_FALSE(ed.Save());
-          EXPECT_EQ(messages_.texts().value(0),
-                    "Не могу записать данные. Путевой лист заполнен неправильно !");
+          // The fixed sentence, then the field that is wrong.
+          const QStringList lines = messages_.texts().value(0).split('\n');
+          ASSERT_GE(lines.size(), 2);
+          EXPECT_EQ(lines[0], "Не могу записать данные. Путевой лист заполнен неправильно !");
+          EXPECT_EQ(lines[1], QString::fromUtf8(c.said));
           messages_.answers = {msg::No};  // the close question: drop it
         });
   }
   EXPECT_EQ(count("select count(*) from AVROADLIST"), 1);
+}
+
+// A saved waybill of the vehicle on 01.12.2026, 08:00 to 17:00 the same day.
+class WaybillTimesTest : public WaybillEditorTest {
+ protected:
+  void SetUp() override {
+    pool();
+    sql("insert into AVROADLIST (ROADLIST, SNUMBER, CAR, DRIVER, FUEL, DATEIN, DATEOUT, ACCDATE, "
+        "HIN, MINUTIN, HOUT, MOUT, DAYS, HOURS, MINUTES, KMIN, KMOUT, KM) values (2, '8', 5, 3, 1, "
+        "'01.12.2026', '01.12.2026', '01.12.2026', 8, 0, 17, 0, 1, 8, 0, 1000, 1100, 100)");
+    base_.tr().commit();
+  }
+  // Types into a box and leaves it with Tab, as a person does.
+  static void type(TfmEdApl& ed, const char* field, const QString& text) {
+    QWidget* w = ed.control(field);
+    QLineEdit* e = qobject_cast<QLineEdit*>(w);
+    if (auto* date = qobject_cast<DateField*>(w)) e = date->lineEdit();
+    ASSERT_NE(e, nullptr) << field;
+    e->setFocus();
+    if (qobject_cast<DateField*>(w)) {
+      e->setText(text);  // the date box's mask takes the digits as they come
+    } else {
+      e->selectAll();
+      QTest::keyClicks(e, text);
+    }
+    QTest::keyClick(e, Qt::Key_Tab);
+  }
+  QString stored(const char* what) {
+    return scalar(QString("select %1 from AVROADLIST where ROADLIST = 2").arg(what)).toString();
+  }
+};
+
+// Return date a day on, departure 17, return date back: whatever the order, Ctrl+S does not
+// store a return before the departure, and says which fields.
+TEST_F(WaybillTimesTest, AReturnBeforeTheDepartureIsRefusedAtTheSaveHoweverItWasTyped) {
+  testsupport::withWaybillEditor(ctx_, 2, [&](TfmEdApl& ed) {
+    ed.setHeaderSettings(settings());
+    type(ed, "DATEOUT", "02.12.2026");
+    type(ed, "HIN", "17");
+    type(ed, "HOUT", "8");
+    type(ed, "DATEOUT", "01.12.2026");
+    EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join('|').toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(messages_.texts()[0],
+              "Не могу записать данные. Путевой лист заполнен неправильно !\n"
+              "«Возвр.»: 08:00 — раньше выезда в 17:00 того же дня. Если машина вернулась на "
+              "другой день, исправьте дату возвращения.");
+    EXPECT_TRUE(line(ed, "HOUT")->hasFocus());  // at the field named first
+    EXPECT_TRUE(ed.postAction()->isEnabled());  // the edits stay to be corrected
+    EXPECT_EQ(stored("HIN"), "8");
+    messages_.answers = {msg::No};  // closing: drop them
+  });
+}
+
+// Departure time first, then the return date and time: the departure typed while the return
+// still reads the same day is kept, and the night trip is saved as typed.
+TEST_F(WaybillTimesTest, ANightTripTypedInTheNaturalOrderIsSaved) {
+  testsupport::withWaybillEditor(ctx_, 2, [&](TfmEdApl& ed) {
+    ed.setHeaderSettings(settings());
+    type(ed, "HIN", "17");
+    EXPECT_EQ(line(ed, "HIN")->text(), "17");  // not put back
+    EXPECT_EQ(ed.controller().record().value("HIN").toInt(), 17);
+    type(ed, "DATEOUT", "02.12.2026");
+    type(ed, "HOUT", "8");
+    type(ed, "MOUT", "30");
+    EXPECT_TRUE(ed.Save());
+    EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join('|').toStdString();
+  });
+  EXPECT_EQ(stored("HIN") + " " + stored("HOUT") + ":" + stored("MOUT") + " " + stored("DAYS"),
+            "17 8:30 2");
+  EXPECT_EQ(stored("DATEOUT"), QDate(2026, 12, 2).toString(Qt::ISODate));
+  // 15 h 30 min over midnight, the break taken off as the vehicle's schedule is passed.
+  EXPECT_EQ(stored("HOURS") + ":" + stored("MINUTES"), "14:30");
+}
+
+// A minute 75 or a negative odometer is given back with one message that says why.
+TEST_F(WaybillTimesTest, AValueGivenBackSaysWhyOnce) {
+  const struct {
+    const char* field;
+    const char* typed;
+    const char* said;
+    const char* kept;
+  } cases[] = {
+      {"MINUTIN", "75", "«Выезд, мин»: 75 — минуты бывают от 0 до 59. Возвращено прежнее значение.",
+       "0"},
+      {"KMOUT", "-5",
+       "«Спидометр, возвр.»: -5 — показание спидометра не бывает меньше нуля. Возвращено прежнее "
+       "значение.",
+       "1100"},
+      {"KMOUT", "11oo", "«Спидометр, возвр.»: \"11oo\" не является целым числом.", "11oo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field + std::string(" ") + c.typed);
+    messages_.messages.clear();
+    testsupport::withWaybillEditor(ctx_, 2, [&](TfmEdApl& ed) {
+      ed.setHeaderSettings(settings());
+      type(ed, c.field, QString::fromUtf8(c.typed));
+      EXPECT_EQ(messages_.texts(), QStringList{QString::fromUtf8(c.said)});
+      EXPECT_EQ(line(ed, c.field)->text(), QString::fromUtf8(c.kept));
+      EXPECT_TRUE(ed.control(c.field)->hasFocus());
+      messages_.answers = {msg::No};
+    });
+  }
 }
 
 TEST_F(WaybillEditorTest, APrintOptionChangedIsAskedAboutAndStoredWithTheWaybill) {

@@ -42,9 +42,11 @@ TfmAccess::TfmAccess(TDM& dm, QWidget* parent)
     : QDialog(parent),
       dm_(dm),
       store_(dm.IBTransaction),
-      qryUsers_(dm.DB, &dm.IBTransaction),
-      qrySubdiv_(dm.DB, &dm.IBTransaction),
-      qryRights_(dm.DB, &dm.IBTransaction),
+      // The lists read through the read-only transaction: the window may stay open long
+      // without holding a read-write one; every change is committed by the store.
+      qryUsers_(dm.DB, &dm.trRead),
+      qrySubdiv_(dm.DB, &dm.trRead),
+      qryRights_(dm.DB, &dm.trRead),
       mdUsers_(qryUsers_, {{QStringLiteral("N"), QStringLiteral("Пользователь"), 20},
                            {QStringLiteral("TYPN"), QStringLiteral("Уровень доступа"), 15},
                            {QStringLiteral("DEF"), QStringLiteral("Описание")}}),
@@ -186,7 +188,7 @@ void TfmAccess::change(const std::function<void()>& work, int usr, int subdiv, i
   } catch (const db::DbError& e) {
     failure = e.message();  // the store has rolled back
   }
-  // The commit or the rollback closed the lists; they come back before any message.
+  // The lists come back with the change (or without it) before any message.
   reopen(usr, subdiv, grantedSubdiv);
   if (!failure.isEmpty()) msg::error(failure);
 }

@@ -150,8 +150,10 @@ int reportCommand(const cmdline::Command& c) {
   }
 
   db::Database database;
+  // Reports only read: a database file the user may only read serves them too.
+  std::unique_ptr<QTemporaryDir> copy;
   try {
-    schema::connectAsAccount(database, c.path);
+    copy = schema::connectForReading(database, c.path);
   } catch (const db::DbError& e) {
     err << QStringLiteral("Не удалось открыть базу данных %1: %2").arg(c.path, e.message()) << '\n';
     return 1;

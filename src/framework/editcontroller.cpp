@@ -34,6 +34,7 @@ QVariant EditController::readVersion(db::Transaction& tr, const QVariant& key, b
 
 void EditController::open(const TEdRefParams& params, int key) {
   saved_ = false;
+  gone_ = false;
   params_ = params;
   key_ = key;
   if (params_.SelectList.isEmpty()) params_.SelectList = QStringLiteral("*");
@@ -101,15 +102,26 @@ QString EditController::changedQuestion() {
              "данными записи.");
 }
 
-void EditController::checkRow(db::Transaction& tr) {
+void EditController::checkRow(db::Transaction& tr, bool lock) {
   if (!version_.isValid()) return;
   QVariant key = record_.originalValue(params_.KeyField);
   if (key.isNull() || !key.isValid()) key = key_;
   // Locked until the save ends: nobody can change the row between the check and the write.
-  if (readVersion(tr, key, true).isValid()) return;
-  throw db::RowConflictError(readVersion(tr, key, false).isValid()
-                                 ? db::RowConflictError::Kind::Changed
-                                 : db::RowConflictError::Kind::Deleted);
+  if (lock && readVersion(tr, key, true).isValid()) return;
+  const QVariant now = readVersion(tr, key, false);
+  if (!lock && now == version_) return;
+  if (!now.isValid()) gone_ = true;
+  throw db::RowConflictError(now.isValid() ? db::RowConflictError::Kind::Changed
+                                           : db::RowConflictError::Kind::Deleted);
+}
+
+QVariant EditController::lockRow(db::Transaction& tr) {
+  checkRow(tr, true);
+  if (!version_.isValid()) return version_;
+  QVariant key = record_.originalValue(params_.KeyField);
+  if (key.isNull() || !key.isValid()) key = key_;
+  // The lock wrote a version of the row: the one this transaction sees is the one it leaves.
+  return readVersion(tr, key, false);
 }
 
 void EditController::readBack() {
@@ -181,7 +193,7 @@ EditController::SaveResult EditController::save() {
   db::Transaction& tr = transaction();
   try {
     tr.start();
-    if (!record_.isNew()) checkRow(tr);
+    if (!record_.isNew()) checkRow(tr, true);
     if (record_.isNew() && record_.state() == EditRecord::State::Insert &&
         !params_.KeyProcName.isEmpty()) {
       db::Query keyProc(ctx_.db, &tr);

@@ -48,6 +48,15 @@ class EditController {
   void close();
   // RDB$RECORD_VERSION of the row as read; invalid for a new record (or a table without it).
   const QVariant& rowVersion() const { return version_; }
+  // Writes that hang on the row outside the save (the lines of a waybill) check the row as the
+  // save does, in the writer's transaction: lockRow() locks it exactly as it was read, or throws
+  // db::RowConflictError, and returns the version the lock gave it; the writer hands that to
+  // keepVersion() once its transaction is committed. checkRow() only compares, without writing.
+  QVariant lockRow(db::Transaction& tr);
+  void checkRow(db::Transaction& tr, bool lock);
+  void keepVersion(const QVariant& version) { version_ = version; }
+  // The row was found deleted by another workstation: nothing can be saved into it any more.
+  bool rowGone() const { return gone_; }
   const TEdRefParams& params() const { return params_; }
   // The window's caption: the editor caption and " Ввод новой записи." or " Редактирование.".
   QString caption() const;
@@ -83,8 +92,6 @@ class EditController {
  private:
   QString whereClause() const;
   QVariant readVersion(db::Transaction& tr, const QVariant& key, bool lock);
-  // Throws db::RowConflictError when the row is gone or its version is not the one read.
-  void checkRow(db::Transaction& tr);
   void readBack();
   SaveResult conflict(const db::DbError& e);
 
@@ -96,4 +103,5 @@ class EditController {
   EditRecord record_;
   QVariant version_;
   bool saved_ = false;
+  bool gone_ = false;
 };

@@ -228,10 +228,16 @@ void TfmAbstrEdRef::setPages(EditorPages* pages) {
 
 void TfmAbstrEdRef::SetWithRights() {
   const bool now = pending();
-  if (pages_) pages_->setLinesHidden(now || controller_.record().isNew());
-  postAction_->setEnabled(now);
-  cancelAction_->setEnabled(now);
-  exitAction()->setEnabled(exitAlways_ || !now);
+  // A record deleted on another workstation can only be closed: nothing is saved into it.
+  const bool gone = controller_.rowGone();
+  if (pages_) pages_->setLinesHidden(now || gone || controller_.record().isNew());
+  postAction_->setEnabled(now && !gone);
+  cancelAction_->setEnabled(now && !gone);
+  exitAction()->setEnabled(exitAlways_ || !now || gone);
+  if (gone) {
+    for (FieldBinding* b : bindings_) b->widget()->setEnabled(false);
+    if (nameBinding_) nameBinding_->widget()->setEnabled(false);
+  }
   if (now != lastPending_) {
     lastPending_ = now;
     emit editStateChanged(now);
@@ -253,6 +259,7 @@ bool TfmAbstrEdRef::applyAll() {
 }
 
 bool TfmAbstrEdRef::Save() {
+  if (controller_.rowGone()) return false;  // said when it was found gone
   if (!applyAll()) return false;
   controller_.beforeSave = [this] { return BeforeSave(); };
   controller_.afterSave = [this](EditController&) { AfterSave(); };
@@ -280,8 +287,9 @@ void TfmAbstrEdRef::Cancel() {
 
 void TfmAbstrEdRef::done(int result) {
   if (result == QDialog::Rejected && pages_ && pages_->backToFace()) return;
-  if (!applyAll()) return;
-  if (controller_.canSave()) {
+  const bool gone = controller_.rowGone();
+  if (!gone && !applyAll()) return;
+  if (!gone && controller_.canSave()) {
     const bool save =
         msg::show(msg::Kind::Confirmation, QStringLiteral("Сохранить изменения ?"),
                   QStringLiteral("Внимание"), msg::Yes | msg::No, msg::Yes) == msg::Yes;

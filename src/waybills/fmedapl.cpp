@@ -163,7 +163,16 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
     if (previous >= 0 && tabs_->widget(previous) == ridesPage_) leaveRidesTab();
     // A change the focus brought on the way may have sent the editor back to the face.
     if (tabs_->currentIndex() != current) return;
-    if (current >= 0 && tabs_->widget(current) == fuelPage_) enterFuelTab();
+    // The lines of the waybill as saved now: a new waybill has its key from its first save.
+    if (ListPanel* list = pages_->currentList())
+      list->listQuery()
+          .param(QStringLiteral("ROADLIST"))
+          .setInt(controller().record().value(QStringLiteral("ROADLIST")).toInt());
+    if (current >= 0 && tabs_->widget(current) == fuelPage_) {
+      enterFuelTab();
+      // A waybill found deleted meanwhile has sent the editor back to the face.
+      if (tabs_->currentIndex() != current) return;
+    }
     if (current >= 0 && tabs_->tabText(current) == QStringLiteral("Обратная сторона"))
       ridesChanged_ = false;
     const QString title = tabs_->tabText(current);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/editwindow.h"
+#include "waybills/fuellines.h"
 #include "waybills/headerrules.h"
 #include "waybills/rides.h"
 
@@ -10,8 +11,9 @@
 #include <QHash>
 
 namespace db {
+class RowConflictError;
 class Transaction;
-}
+}  // namespace db
 
 class DateField;
 class EditorPages;
@@ -106,8 +108,17 @@ class TfmEdApl : public TfmAbstrEdRef {
   void balanceEnd();
   void writeOffFuel();
   // Runs a change of the fuel lines committed on its own, says a refusal or a failure; false
-  // then.
+  // then. It writes only while the window is current: the waybill's row as it was read (locked
+  // until the commit) and its lines as the tab shows them.
   bool changeFuel(const std::function<std::optional<QString>(db::Transaction&)>& work);
+  // The same check without writing, around the line editor; false when the window was not
+  // current (said and read again; a deletion the line editor has said already, not again).
+  bool fuelCurrent(bool tellGone = true);
+  // The window was not current: a waybill changed elsewhere is read again, with its lines; one
+  // deleted elsewhere leaves the window only to be closed. Said unless the caller says it.
+  void readFuelAgain(const db::RowConflictError& e, bool tell = true, bool tellGone = true);
+  // The lines as the fuel tab's grid has just read them.
+  void rememberShownFuel();
   void reopenFuel(const QVariant& key = {});
   bool autoWriteSubdiv() const;
   // Objects, route parts and additional hours (fmedaplobjects.cpp).
@@ -177,6 +188,12 @@ class TfmEdApl : public TfmAbstrEdRef {
   QLabel* fuelHeader_[3] = {};
   QLabel* fuelTotals_[3] = {};
   int balanceAfterDelete_ = 2;
+  // The lines the fuel tab shows, while it shows them; what the window's writes expect to find.
+  std::optional<fuel::Lines> fuelShown_;
+  // The version the lock of a line deletion gave the waybill's row, kept once it is committed.
+  QVariant deleteVersion_;
+  // Set when a change of the lines found the window stale and read it again.
+  bool fuelReadAgain_ = false;
   QList<QLabel*> lineCaptions_;
 
   bool numberAccepted_ = false;

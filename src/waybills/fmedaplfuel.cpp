@@ -21,9 +21,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString kWarning = QStringLiteral("Внимание");
+const QString kStale = QStringLiteral(
+    "Путевой лист изменен на другом рабочем месте после того, как вы его открыли. Заправки не "
+    "записаны: путевой лист и его заправки прочитаны заново.");
 
 QString whole(Decimal4 d) {
   return QString::number(d.raw() / Decimal4::kScale);
@@ -81,17 +86,90 @@ QWidget* TfmEdApl::buildFuelFigures(QWidget* page) {
 void TfmEdApl::connectFuelList() {
   fuelList_->addRow = [this] { return fuelLineEdited(0); };
   fuelList_->editRow = [this](const QVariant& key) { return fuelLineEdited(key.toInt()); };
-  fuelList_->afterDelete = [this](db::Transaction&, int) {
+  fuelList_->afterDelete = [this](db::Transaction& tr, int key) {
+    // Deleted only from a current window: the waybill as read, its other lines as shown.
+    try {
+      deleteVersion_ = controller().lockRow(tr);
+      if (fuelShown_) {
+        fuel::Lines rest = *fuelShown_;
+        std::erase_if(rest, [key](const fuel::Line& l) { return l.gsm == key; });
+        fuel::checkLinesAsShown(
+            ctx_.db, tr, controller().record().value(QStringLiteral("ROADLIST")).toInt(), rest);
+      }
+    } catch (const db::RowConflictError& e) {
+      readFuelAgain(e, false);  // the list says why the line stays
+      throw;
+    }
     balanceAfterDelete_ =
         fuel::balanceAfter(fuelList_->currentValue(QStringLiteral("TYP")).toInt());
   };
   fuelList_->deleted = [this](int) {
+    controller().keepVersion(deleteVersion_);
+    // The person's own change of the lines: leaving the tab takes them into the header.
+    linesWin_ = true;
     const fuel::Waybill w = fuel::waybillOf(controller().record());
     changeFuel([&](db::Transaction& tr) {
       return fuel::BalanceFuelLines(ctx_.db, tr, w, balanceAfterDelete_, autoWriteSubdiv());
     });
     reopenFuel(fuelList_->currentKey());
   };
+  // What the grid has just read is what the window's next write of the lines expects.
+  connect(fuelList_->currentModel(), &QAbstractItemModel::modelReset, this,
+          [this] { rememberShownFuel(); });
+}
+
+void TfmEdApl::rememberShownFuel() {
+  if (tabs_->currentWidget() != fuelPage_ || !fuelList_->currentModel()->isOpen()) return;
+  try {
+    fuel::FuelStore store(ctx_.db, ctx_.readTransaction());
+    fuelShown_ = store.lines(controller().record().value(QStringLiteral("ROADLIST")).toInt());
+  } catch (const db::DbError&) {
+    // Unknown then: the next write checks the waybill's row only, and reads the lines itself.
+    fuelShown_.reset();
+  }
+}
+
+void TfmEdApl::readFuelAgain(const db::RowConflictError& e, bool tell, bool tellGone) {
+  fuelReadAgain_ = true;
+  linesWin_ = false;
+  if (controller().rowGone()) {
+    if (tell && tellGone) msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
+    fuelShown_.reset();
+    SetWithRights();  // nothing is left to do but close the window
+    return;
+  }
+  if (tell) msg::warning(kStale, kWarning);
+  try {
+    controller().reload();
+  } catch (const db::DbError& again) {
+    msg::error(db::userMessage(again), QStringLiteral("Ошибка"));
+    return;
+  }
+  showRecord();
+  showMarks();
+  if (tabs_->currentWidget() == fuelPage_) {
+    showLineCaptions();
+    reopenFuel(fuelList_->currentKey());
+  }
+  SetWithRights();
+}
+
+bool TfmEdApl::fuelCurrent(bool tellGone) {
+  if (controller().rowGone()) return false;
+  try {
+    db::Transaction& tr = ctx_.readTransaction();
+    controller().checkRow(tr, false);
+    if (fuelShown_)
+      fuel::checkLinesAsShown(ctx_.db, tr,
+                              controller().record().value(QStringLiteral("ROADLIST")).toInt(),
+                              *fuelShown_);
+    return true;
+  } catch (const db::RowConflictError& e) {
+    readFuelAgain(e, true, tellGone);
+  } catch (const db::DbError& e) {
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
+  }
+  return false;
 }
 
 bool TfmEdApl::autoWriteSubdiv() const {
@@ -100,16 +178,35 @@ bool TfmEdApl::autoWriteSubdiv() const {
 }
 
 bool TfmEdApl::changeFuel(const std::function<std::optional<QString>(db::Transaction&)>& work) {
+  if (controller().rowGone()) return false;
+  const int roadlist = controller().record().value(QStringLiteral("ROADLIST")).toInt();
+  QVariant version;
+  std::optional<fuel::Lines> written;
   try {
-    if (const std::optional<QString> refusal = fuel::committed(ctx_.db, work)) {
+    const std::optional<QString> refusal =
+        fuel::committed(ctx_.db, [&](db::Transaction& tr) -> std::optional<QString> {
+          // The header the lines are made from is the stored one, and stays so until the
+          // commit; the lines are those the person sees.
+          version = controller().lockRow(tr);
+          if (fuelShown_) fuel::checkLinesAsShown(ctx_.db, tr, roadlist, *fuelShown_);
+          std::optional<QString> refused = work(tr);
+          if (!refused && fuelShown_) written = fuel::FuelStore(ctx_.db, tr).lines(roadlist);
+          return refused;
+        });
+    if (refusal) {
       msg::warning(*refusal, kWarning);
       return false;
     }
-    return true;
+  } catch (const db::RowConflictError& e) {
+    readFuelAgain(e);
+    return false;
   } catch (const db::DbError& e) {
     msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return false;
   }
+  controller().keepVersion(version);
+  if (written) fuelShown_ = std::move(written);
+  return true;
 }
 
 void TfmEdApl::reopenFuel(const QVariant& key) {
@@ -142,6 +239,7 @@ void TfmEdApl::showFuelTotals() {
 }
 
 void TfmEdApl::enterFuelTab() {
+  fuelShown_.reset();  // the lines are read with the first change and shown after it
   const fuel::Waybill w = fuel::waybillOf(controller().record());
   changeFuel([&](db::Transaction& tr) -> std::optional<QString> {
     fuel::CarryOverRemainders(ctx_.db, tr, w, false);
@@ -151,6 +249,8 @@ void TfmEdApl::enterFuelTab() {
 }
 
 void TfmEdApl::leaveFuelTab() {
+  fuelShown_.reset();
+  if (controller().rowGone()) return;
   fuel::Lines lines;
   const fuel::Waybill w = fuel::waybillOf(controller().record());
   try {
@@ -174,21 +274,40 @@ void TfmEdApl::leaveFuelTab() {
 }
 
 QVariant TfmEdApl::fuelLineEdited(int key) {
+  if (!fuelCurrent()) return {};
   const int roadlist = controller().record().value(QStringLiteral("ROADLIST")).toInt();
   const int line = EditFuelLine(ctx_,
                                 {{QStringLiteral("ROADLIST"), roadlist},
                                  {QStringLiteral("GSM"), key},
                                  {QStringLiteral("TYP"), fuel::kFill}},
                                 this);
-  if (line <= 0) return {};
+  if (line <= 0) {
+    // Nothing saved; the line editor said so when the waybill had gone meanwhile.
+    fuelCurrent(false);
+    return {};
+  }
   int typ = fuel::kFill;
   try {
-    db::Query q(ctx_.db, &ctx_.readTransaction());
-    q.setSql(QStringLiteral("select TYP from AVGSM where GSM=:GSM"));
-    q.param(QStringLiteral("GSM")).setInt(line);
-    q.open();
-    if (q.isEmpty()) return {};
-    typ = static_cast<int>(q.field(0).asInt());
+    // The line the person has just saved joins the lines the window expects.
+    fuel::FuelStore store(ctx_.db, ctx_.readTransaction());
+    const fuel::Lines now = store.lines(roadlist);
+    const auto saved =
+        std::find_if(now.begin(), now.end(), [line](const fuel::Line& l) { return l.gsm == line; });
+    if (saved == now.end()) {
+      fuelCurrent(false);  // gone with its waybill
+      return {};
+    }
+    typ = saved->typ;
+    bool changed = true;
+    if (fuelShown_) {
+      const auto before = std::find_if(fuelShown_->begin(), fuelShown_->end(),
+                                       [line](const fuel::Line& l) { return l.gsm == line; });
+      changed = before == fuelShown_->end() || !(*before == *saved);
+      std::erase_if(*fuelShown_, [line](const fuel::Line& l) { return l.gsm == line; });
+      fuelShown_->push_back(*saved);
+    }
+    // The person's own change of the lines: leaving the tab takes them into the header.
+    if (changed) linesWin_ = true;
   } catch (const db::DbError& e) {
     msg::error(e.message(), QStringLiteral("Ошибка"));
     return {};
@@ -240,10 +359,16 @@ void TfmEdApl::balanceEnd() {
 void TfmEdApl::writeOffFuel() {
   if (!buttons_.value(QStringLiteral("btnSpis"))->isEnabled()) return;
   linesWin_ = true;
+  fuelReadAgain_ = false;
   tabs_->setCurrentWidget(fuelPage_);
+  // A window found stale on the way shows what is stored now; nothing more is written.
+  if (fuelReadAgain_ || controller().rowGone()) return;
   const fuel::Waybill w = fuel::waybillOf(controller().record());
-  changeFuel(
-      [&](db::Transaction& tr) { return fuel::WriteOffFuel(ctx_.db, tr, w, autoWriteSubdiv()); });
+  if (!changeFuel([&](db::Transaction& tr) {
+        return fuel::WriteOffFuel(ctx_.db, tr, w, autoWriteSubdiv());
+      }) &&
+      (fuelReadAgain_ || controller().rowGone()))
+    return;
   reopenFuel();
   pages_->backToFace();
   if (QWidget* norm = fieldWidget(QStringLiteral("NORM"))) norm->setFocus();

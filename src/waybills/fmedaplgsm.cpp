@@ -208,6 +208,15 @@ bool TfmEdAplGsm::BeforeSave() {
   return true;
 }
 
+void TfmEdAplGsm::AfterSave() {
+  // No line is written for a waybill that another workstation has deleted meanwhile.
+  db::Query q(ctx_.db, &controller().transaction());
+  q.setSql(QStringLiteral("select ROADLIST from AVROADLIST where ROADLIST=:RL"));
+  q.param(QStringLiteral("RL")).setInt(roadlist_);
+  q.open();
+  if (q.isEmpty()) throw db::RowConflictError(db::RowConflictError::Kind::Deleted);
+}
+
 void registerFuelLineEditor() {
   registerOpener(QStringLiteral("EditFuelLine"),
                  [](FrameworkContext& ctx, const QVariantMap& args, QWidget* parent) {

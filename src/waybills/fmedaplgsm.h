@@ -22,6 +22,7 @@ class TfmEdAplGsm : public TfmEdWaybillLine {
  protected:
   void RecordOpened() override;
   bool BeforeSave() override;
+  void AfterSave() override;
 
  private:
   void showTypeFields();

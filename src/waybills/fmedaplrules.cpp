@@ -115,6 +115,7 @@ int TfmEdApl::Execute(const TEdRefParams& params, int key) {
 void TfmEdApl::RecordOpened() {
   EditRecord& rec = controller().record();
   linesWin_ = false;
+  fuelShown_.reset();
   ridesChanged_ = false;
   printOptionsChanged_ = false;
   tabs_->setCurrentIndex(0);
@@ -406,6 +407,13 @@ void TfmEdApl::SetWithRights() {
   const bool saved = !controller().record().isNew();
   for (const char* b : {"btnGsm", "btnSpis"})
     buttons_.value(QString::fromLatin1(b))->setEnabled(saved && !pendingNow && headerComplete_);
+  if (controller().rowGone()) {
+    // Deleted on another workstation: the window only shows what it had, until it is closed.
+    for (const QString& field : controller().record().fields())
+      if (QWidget* w = fieldWidget(field)) w->setEnabled(false);
+    for (QPushButton* b : std::as_const(buttons_)) b->setEnabled(false);
+    for (QAction* a : {aKm_, prnAction_, prnPrilAction_}) a->setEnabled(false);
+  }
 }
 
 void TfmEdApl::showMarks() {
@@ -532,25 +540,35 @@ void TfmEdApl::AfterSave() {
   db::Transaction& tr = controller().transaction();
   writePrintOptions(tr);
   writeRideTonneKm(tr);
-  // The lines follow the face when the enterprise keeps its fills there; written with the
-  // waybill, so both are stored or neither.
-  if (TDM* dm = TDM::of(ctx_); dm && dm->bsp().GsmFromPl)
-    fuel::SyncFuelLines(ctx_.db, tr, fuel::waybillOf(rec));
   TDM* dm = TDM::of(ctx_);
   const int kmin = rec.value(QStringLiteral("KMIN")).toInt();
   const int kmout = rec.value(QStringLiteral("KMOUT")).toInt();
-  if (!dm || !dm->bsp().CreateUch || kmin == 0 || kmout == 0) return;
-  const int roadlist = rec.value(QStringLiteral("ROADLIST")).toInt();
-  db::Query q(ctx_.db, &tr);
-  q.setSql(QStringLiteral("select prs.PART from AVRLPARTS prs where prs.ROADLIST=:RL"));
-  q.param(QStringLiteral("RL")).setInt(roadlist);
-  q.open();
-  if (!q.isEmpty()) return;
-  q.close();
-  routeparts::insertPart(
-      ctx_.db, tr, roadlist, kmin, kmout,
-      headerrules::isWinterDate(rec.value(QStringLiteral("DATEIN")).toDate(), settings().winter));
-  recomputeNorm(true);
+  if (dm && dm->bsp().CreateUch && kmin != 0 && kmout != 0) {
+    const int roadlist = rec.value(QStringLiteral("ROADLIST")).toInt();
+    db::Query q(ctx_.db, &tr);
+    q.setSql(QStringLiteral("select prs.PART from AVRLPARTS prs where prs.ROADLIST=:RL"));
+    q.param(QStringLiteral("RL")).setInt(roadlist);
+    q.open();
+    const bool none = q.isEmpty();
+    q.close();
+    if (none) {
+      routeparts::insertPart(ctx_.db, tr, roadlist, kmin, kmout,
+                             headerrules::isWinterDate(rec.value(QStringLiteral("DATEIN")).toDate(),
+                                                       settings().winter));
+      // The row was written before its part existed: the norm with the part (and its winter
+      // kind), and the balance after it, are stored by this same save.
+      recomputeNorm(true);
+      q.setSql(QStringLiteral(
+          "update AVROADLIST set NORM=:NORM, FACT=:FACT, OSTOUT=:OSTOUT where ROADLIST=:RL"));
+      for (const char* f : {"NORM", "FACT", "OSTOUT"})
+        q.param(QString::fromLatin1(f)).setValue(rec.value(QString::fromLatin1(f)));
+      q.param(QStringLiteral("RL")).setInt(roadlist);
+      q.exec();
+    }
+  }
+  // The lines follow the face when the enterprise keeps its fills there, with the figures the
+  // save stores; written with the waybill, so both are stored or neither.
+  if (dm && dm->bsp().GsmFromPl) fuel::SyncFuelLines(ctx_.db, tr, fuel::waybillOf(rec));
 }
 
 void TfmEdApl::updateOdometer() {

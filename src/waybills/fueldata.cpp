@@ -2,8 +2,11 @@
 
 #include "framework/editrecord.h"
 #include "platform/database.h"
+#include "platform/dberror.h"
 #include "platform/query.h"
 #include "waybills/prevwaybill.h"
+
+#include <algorithm>
 
 namespace fuel {
 
@@ -222,6 +225,15 @@ std::optional<QString> WriteOffFuel(db::Database& db, db::Transaction& tr, const
   Plan plan = planOf(before, after);
   store.execute(w.roadlist, plan);
   return std::nullopt;
+}
+
+void checkLinesAsShown(db::Database& db, db::Transaction& tr, int roadlist, const Lines& shown) {
+  const auto byKey = [](const Line& a, const Line& b) { return a.gsm < b.gsm; };
+  Lines stored = FuelStore(db, tr).lines(roadlist);
+  Lines expected = shown;
+  std::sort(stored.begin(), stored.end(), byKey);
+  std::sort(expected.begin(), expected.end(), byKey);
+  if (stored != expected) throw db::RowConflictError(db::RowConflictError::Kind::Changed);
 }
 
 std::optional<QString> ClearRemainder(db::Database& db, int roadlist, int fuelKey, int typ,

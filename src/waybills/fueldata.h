@@ -70,6 +70,11 @@ inline int balanceAfter(int typ) {
 std::optional<QString> committed(
     db::Database& db, const std::function<std::optional<QString>(db::Transaction&)>& work);
 
+// A window writes the lines of a waybill only as it shows them: the lines stored now, read in
+// the writer's transaction, against those it shows; db::RowConflictError (changed) when another
+// workstation changed, added or deleted one meanwhile.
+void checkLinesAsShown(db::Database& db, db::Transaction& tr, int roadlist, const Lines& shown);
+
 // Clears a left-over remainder found by the remainder search: the lines of that type and fuel of
 // the waybill become one line of 0 (with the fill kind, subdivision, dates and driver of the
 // first of them) and the other of end and written off is balanced (a start remainder cleared

@@ -12,6 +12,11 @@ db::Transaction& EditController::transaction() const {
   return useList_ ? ctx_.trList : ctx_.shared;
 }
 
+db::Transaction& EditController::readingTransaction() const {
+  db::Transaction& change = transaction();
+  return change.inTransaction() ? change : ctx_.readTransaction();
+}
+
 QString EditController::whereClause() const {
   QString where = QStringLiteral(" WHERE (") + params_.KeyField + QStringLiteral("= :ID) AND (") +
                   params_.KeyField + QStringLiteral(">0) ");

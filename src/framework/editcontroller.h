@@ -38,6 +38,10 @@ class EditController {
   // Either is started for a change and ended with it.
   void setUseListTransaction(bool on) { useList_ = on; }
   db::Transaction& transaction() const;
+  // Where the window's rules read: the change's transaction while a save is under way (it sees
+  // what the save has written so far), otherwise the read-only one, so that reading while the
+  // person works starts no read-write transaction.
+  db::Transaction& readingTransaction() const;
 
   // Opens the record of key (0 or a key without a row: a new record).
   void open(const TEdRefParams& params, int key);

@@ -75,7 +75,7 @@ void TfmEdVehicleBook::showVehicleHeader() {
   stnumber_->clear();
   mark_->clear();
   try {
-    const auto title = vehiclerules::vehicleTitle(ctx_.db, controller().transaction(),
+    const auto title = vehiclerules::vehicleTitle(ctx_.db, controller().readingTransaction(),
                                                   intValue(QStringLiteral("CAR")));
     stnumber_->setText(title.stnumber);
     mark_->setText(title.mark);

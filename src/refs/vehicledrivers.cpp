@@ -88,7 +88,7 @@ bool TfmEdAcarf::BeforeSave() {
   pair.driver = intValue(QStringLiteral("DRIVER"));
   pair.first = first_->isChecked();
   try {
-    const auto others = vehiclerules::driverPairs(ctx_.db, controller().transaction(), car_);
+    const auto others = vehiclerules::driverPairs(ctx_.db, controller().readingTransaction(), car_);
     if (vehiclerules::checkDriverPair(pair, others) != vehiclerules::PairRefusal::None) {
       msg::show(msg::Kind::Plain, vehiclerules::kPairRefused);
       driver_->setFocus();

@@ -226,7 +226,7 @@ void TfmEdAcar::showTrailerMark(int trailer) {
   trailerMark_->clear();
   if (trailer <= 0) return;
   try {
-    db::Query q(ctx_.db, &controller().transaction());
+    db::Query q(ctx_.db, &controller().readingTransaction());
     q.setSql(QStringLiteral(
         "select MR.NAME from AVCAR CR join AVMARK MR on MR.MARK=CR.MARK where CR.CAR=:CAR"));
     q.param(QStringLiteral("CAR")).setInt(trailer);
@@ -267,7 +267,7 @@ bool TfmEdAcar::BeforeSave() {
                                Qt::CaseInsensitive) != 0;
   if (numberChanged) {
     try {
-      if (vehiclerules::stateNumberInService(ctx_.db, controller().transaction(),
+      if (vehiclerules::stateNumberInService(ctx_.db, controller().readingTransaction(),
                                              intValue(QStringLiteral("CAR")), number) &&
           !msg::confirm(vehiclerules::duplicateStateNumberQuestion(number),
                         QStringLiteral("Запрос на действие"), msg::No)) {

@@ -141,7 +141,7 @@ void TfmEdAplGsm::RecordOpened() {
     rec.setValue(QStringLiteral("TYP"), defaultType_);
     rec.setValue(QStringLiteral("TYPG"), 1);
     try {
-      db::Query q(ctx_.db, &controller().transaction());
+      db::Query q(ctx_.db, &controller().readingTransaction());
       q.setSql(QStringLiteral(
           "select DATEIN,CAR,DRIVER, ACCDATE, FUEL from AVROADLIST where ROADLIST=:PL"));
       q.param(QStringLiteral("PL")).setInt(roadlist_);
@@ -172,7 +172,7 @@ void TfmEdAplGsm::showTypeFields() {
 
 void TfmEdAplGsm::showWaybillFigures() {
   try {
-    db::Query q(ctx_.db, &controller().transaction());
+    db::Query q(ctx_.db, &controller().readingTransaction());
     q.setSql(QStringLiteral("select OSTIN, LIT, OSTOUT from AVROADLIST where ROADLIST=:PL"));
     q.param(QStringLiteral("PL")).setInt(roadlist_);
     q.open();

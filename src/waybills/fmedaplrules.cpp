@@ -142,7 +142,7 @@ void TfmEdApl::RecordOpened() {
 void TfmEdApl::applyNewDefaults() {
   EditRecord& rec = controller().record();
   try {
-    headerrules::DbHeaderData data(ctx_.db, controller().transaction());
+    headerrules::DbHeaderData data(ctx_.db, controller().readingTransaction());
     const headerrules::NewWaybill nw = headerrules::newWaybillDefaults(data, settings());
     headerrules::applyChanges(nw.values, rec);
     if (auto* number = fieldWidget(QStringLiteral("SNUMBER")))
@@ -201,7 +201,7 @@ void TfmEdApl::installRules() {
   };
   const auto withData = [this](auto f) -> LeaveResult {
     try {
-      DbHeaderData data(ctx_.db, controller().transaction());
+      DbHeaderData data(ctx_.db, controller().readingTransaction());
       return f(data);
     } catch (const db::DbError& err) {
       msg::error(err.message(), QStringLiteral("Ошибка"));
@@ -501,7 +501,7 @@ bool TfmEdApl::BeforeSave() {
   EditRecord& rec = controller().record();
   if (rec.text(QStringLiteral("SNUMBER")).trimmed() == QStringLiteral("_")) {
     try {
-      headerrules::DbHeaderData data(ctx_.db, controller().transaction());
+      headerrules::DbHeaderData data(ctx_.db, controller().readingTransaction());
       rec.setValue(QStringLiteral("SNUMBER"),
                    QString::number(headerrules::nextNumberAfter(data.largestNumber())));
     } catch (const db::DbError& e) {
@@ -516,7 +516,7 @@ bool TfmEdApl::BeforeSave() {
   const int car = rec.value(QStringLiteral("CAR")).toInt();
   if (car > 0) {
     try {
-      headerrules::DbHeaderData data(ctx_.db, controller().transaction());
+      headerrules::DbHeaderData data(ctx_.db, controller().readingTransaction());
       if (const auto card = data.vehicleCard(car)) tank = card->tank;
     } catch (const db::DbError&) {
       // Without the card the tank is not known: the remainders are held to the common bound.
@@ -574,7 +574,7 @@ void TfmEdApl::AfterSave() {
 void TfmEdApl::updateOdometer() {
   if (!pages_->onFace()) return;
   try {
-    headerrules::DbHeaderData data(ctx_.db, controller().transaction());
+    headerrules::DbHeaderData data(ctx_.db, controller().readingTransaction());
     apply(headerrules::updateOdometer(headerrules::readHeader(controller().record()), data));
   } catch (const db::DbError& e) {
     msg::error(e.message(), QStringLiteral("Ошибка"));

@@ -122,9 +122,9 @@ Lines FuelStore::previousEnd(const Waybill& w) {
   const headerrules::PrevWaybill prev = headerrules::FindPrevWaybill(
       db_, tr_, headerrules::ChainPosition{w.car, w.roadlist, w.datein, w.hin, w.minutin}, w.fuel);
   if (prev.roadlist == 0) return {};
-  Lines ends = lines(prev.roadlist);
-  std::erase_if(ends, [](const Line& l) { return l.typ != kEnd; });
-  return ends;
+  const std::optional<Waybill> before = waybill(prev.roadlist);
+  if (!before) return {};
+  return leftInTank(lines(prev.roadlist), before->fuel, before->ostout, w.fuel);
 }
 
 void FuelStore::execute(int roadlist, Plan& plan) {

@@ -28,8 +28,8 @@ class FuelStore {
   Lines lines(int roadlist);
   // The header of a stored waybill; none when it is not there.
   std::optional<Waybill> waybill(int roadlist);
-  // The end-remainder lines of the waybill before `w` in its vehicle's chain; none when it is
-  // the first.
+  // What the waybill before `w` in its vehicle's chain leaves in the tank (leftInTank); none
+  // when it is the first.
   Lines previousEnd(const Waybill& w);
   // Deletes, updates and inserts the lines of the plan on the waybill; inserted lines take new
   // keys, written back into the plan.

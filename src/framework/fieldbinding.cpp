@@ -151,11 +151,13 @@ void FieldBinding::show() {
   } else if (auto* d = qobject_cast<DateField*>(widget_)) {
     d->setText(record_.text(spec_.field));
   } else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
+    roundedText_.clear();
     if (spec_.kind == FieldSpec::Number && spec_.decimals >= 0 && !v.isNull()) {
       const Decimal4 d = v.userType() == qMetaTypeId<Decimal4>()
                              ? v.value<Decimal4>()
                              : Decimal4::fromDouble(v.toDouble());
       e->setText(d.toString(spec_.decimals));
+      roundedText_ = Decimal4::parse(e->text()) == d ? QString() : e->text();
     } else {
       e->setText(record_.text(spec_.field));
     }
@@ -191,6 +193,9 @@ bool FieldBinding::apply() {
     text = d->text();
   } else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
     text = e->text();
+    // A quantity shown rounded to fewer decimals than stored and left as shown keeps its
+    // value: only what the person types replaces it.
+    if (!roundedText_.isEmpty() && text == roundedText_) return true;
   } else if (auto* m = qobject_cast<QPlainTextEdit*>(widget_)) {
     text = m->toPlainText();
   } else if (qobject_cast<QCheckBox*>(widget_) ||

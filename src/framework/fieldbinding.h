@@ -65,6 +65,7 @@ class FieldBinding : public QObject {
   // so an untouched box never turns a null into 0.
   QVariant shown_;
   QVariant shownValue_;  // the record's value when last shown
+  QString roundedText_;  // a number shown with fewer decimals than it has, as shown
   bool everShown_ = false;
   QVariant entered_;
   LeaveRule rule_;

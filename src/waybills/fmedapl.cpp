@@ -7,6 +7,7 @@
 #include "framework/lookupbox.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
+#include "framework/routines.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
@@ -55,9 +56,10 @@ FieldSpec integerField(const QString& field) {
   return FieldSpec::of(FieldSpec::Integer, field, {});
 }
 
-FieldSpec quantityField(const QString& field) {
+FieldSpec quantityField(const QString& field, int decimals = -1) {
   FieldSpec f = FieldSpec::of(FieldSpec::Number, field, {});
   f.fixedPoint = true;
+  f.decimals = decimals;
   return f;
 }
 
@@ -264,6 +266,8 @@ void TfmEdApl::buildFace(QWidget* face) {
             FieldSpec::lookup(QStringLiteral("DRIVER2"), {}, QString(), QStringLiteral("DRIVER"),
                               QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"),
                               QStringLiteral("DISMISS=0"), QStringLiteral("PickDriver")));
+  // The boxes share the spare width with the marks: a driver's full name is read whole.
+  cg->setColumnStretch(1, 1);
   cg->setColumnStretch(2, 1);
   grid->addWidget(crew, 1, 0);
 
@@ -359,7 +363,7 @@ void TfmEdApl::buildFace(QWidget* face) {
                            QPushButton* extra) {
     fg->addWidget(new QLabel(caption), row, 0);
     auto* line = new QHBoxLayout;
-    line->addWidget(bindNumber(quantityField(field), 10));
+    line->addWidget(bindNumber(quantityField(field, QuantityDecimals(ctx_.decPl)), 10));
     line->addWidget(unit(QStringLiteral("л")));
     if (extra) line->addWidget(extra);
     line->addStretch(1);
@@ -520,7 +524,7 @@ void TfmEdApl::buildLineTabs() {
         QStringLiteral("left join AVSUBDIV on G.subdiv = AVSUBDIV.subdiv"),
         QStringLiteral("left join AVGSMT  gsmt on gsmt.AVGSMT=G.typg"),
         QStringLiteral("where G.ROADLIST=:ROADLIST "), QStringLiteral("order by G.TYP, G.GSM")},
-       fuelColumns()},
+       fuelColumns(ctx_.decPl)},
       {QStringLiteral("Объекты"), QStringLiteral("AVOBJPL"), QStringLiteral("OBJPL"),
        objects::listSql(), objectColumns()},
   };

@@ -96,7 +96,7 @@ class TfmEdApl : public TfmAbstrEdRef {
   headerrules::HeaderSettings settings() const;
 
   // The fuel tab (fmedaplfuel.cpp).
-  static QList<QueryColumn> fuelColumns();
+  static QList<QueryColumn> fuelColumns(int decPl);
   QWidget* buildFuelFigures(QWidget* page);
   void connectFuelList();
   void enterFuelTab();

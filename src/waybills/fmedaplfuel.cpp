@@ -9,6 +9,7 @@
 #include "framework/listpanel.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
+#include "framework/routines.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
@@ -36,7 +37,7 @@ QString whole(Decimal4 d) {
 
 }  // namespace
 
-QList<QueryColumn> TfmEdApl::fuelColumns() {
+QList<QueryColumn> TfmEdApl::fuelColumns(int decPl) {
   QList<QPair<int, QString>> types;
   for (int t = fuel::kStart; t <= fuel::kWrittenOff; ++t) types.append({t, fuel::typeText(t)});
   return {{QStringLiteral("TYP"), QStringLiteral("Тип запр."), 15, DisplayFormat::named(types)},
@@ -44,7 +45,7 @@ QList<QueryColumn> TfmEdApl::fuelColumns() {
           {QStringLiteral("ACCDATE"), QStringLiteral("Дата отношения"), 10, DisplayFormat::date()},
           {QStringLiteral("FUELNAME"), QStringLiteral("Вид топлива"), 14, {}},
           {QStringLiteral("SUBDIVNAME"), QStringLiteral("Подразделение"), 18, {}},
-          {QStringLiteral("LIT"), QStringLiteral("Выдано лит"), 10, DisplayFormat::number(4)},
+          {QStringLiteral("LIT"), QStringLiteral("Выдано лит"), 10, DisplayFormat::quantity(decPl)},
           {QStringLiteral("NAMETG"), QStringLiteral("Тип учета"), 12, {}}};
 }
 
@@ -232,7 +233,7 @@ void TfmEdApl::showFuelTotals() {
     q.open();
     for (QLabel* l : fuelTotals_) l->clear();
     for (; !q.eof(); q.next())
-      fuelTotals_[q.field(0).asInt()]->setText(q.field(1).asDecimal().toString(4));
+      fuelTotals_[q.field(0).asInt()]->setText(QuantityText(q.field(1).asDecimal(), ctx_.decPl));
   } catch (const db::DbError& e) {
     msg::error(e.message(), QStringLiteral("Ошибка"));
   }

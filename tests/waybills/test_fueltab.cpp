@@ -185,8 +185,8 @@ TEST_F(FuelTabTest, EnteringCarriesThePreviousRemaindersAndMatchesTheHeader) {
     EXPECT_EQ(litres(1, 1), 40);
     EXPECT_EQ(litres(1, 3), 30);
     EXPECT_EQ(litres(1, 2), 10);
-    EXPECT_EQ(total(ed, 0), QStringLiteral("15,5000"));
-    EXPECT_EQ(total(ed, 1), QStringLiteral("40,0000"));
+    EXPECT_EQ(total(ed, 0), QStringLiteral("15,50"));
+    EXPECT_EQ(total(ed, 1), QStringLiteral("40,00"));
     EXPECT_EQ(ed.editorPages()->currentList()->grid()->model()->rowCount(), 6);
 
     // Made once: entering again changes nothing; Ctrl+F2 makes them again from the previous
@@ -197,7 +197,7 @@ TEST_F(FuelTabTest, EnteringCarriesThePreviousRemaindersAndMatchesTheHeader) {
     EXPECT_EQ(litres(2, 0), 12.5);
     QTest::keySequence(&ed, QKeySequence(Qt::CTRL | Qt::Key_F2));
     EXPECT_EQ(litres(2, 0), 20);
-    EXPECT_EQ(total(ed, 0), QStringLiteral("23,0000"));
+    EXPECT_EQ(total(ed, 0), QStringLiteral("23,00"));
   });
   EXPECT_EQ(lineCount("ROADLIST = 2 and TYP = 0"), 3);  // committed as they were made
 }

@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/query.h"
 #include "waybills/fuellines.h"
+#include "waybills/headerrules.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -201,6 +202,18 @@ bool TfmEdAplGsm::BeforeSave() {
     if (!rec.value(QString::fromLatin1(field)).toDate().isValid()) {
       msg::warning(QStringLiteral("Не заполнена %1.").arg(QString::fromUtf8(what)),
                    QStringLiteral("Внимание"));
+      if (QWidget* w = fieldWidget(QString::fromLatin1(field))) w->setFocus();
+      return false;
+    }
+  }
+  // A slip of the keys (999999999) would otherwise go into every fuel statement of the month.
+  for (const char* field : {"LIT", "NORMLIT"}) {
+    const QVariant v = rec.value(QString::fromLatin1(field));
+    const Decimal4 litres = v.userType() == qMetaTypeId<Decimal4>()
+                                ? v.value<Decimal4>()
+                                : Decimal4::fromDouble(v.toDouble());
+    if (const auto why = headerrules::implausibleLitres(litres)) {
+      msg::warning(QStringLiteral("«Литров»: ") + *why, QStringLiteral("Внимание"));
       if (QWidget* w = fieldWidget(QString::fromLatin1(field))) w->setFocus();
       return false;
     }

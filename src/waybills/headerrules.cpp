@@ -825,4 +825,9 @@ std::optional<Decimal4> readDecimal(const QString& text) {
   return Decimal4::parse(text);
 }
 
+std::optional<QString> implausibleLitres(Decimal4 litres) {
+  if (!beyondLitres(litres)) return std::nullopt;
+  return tooManyLitres(litres);
+}
+
 }  // namespace headerrules

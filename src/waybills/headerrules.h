@@ -217,6 +217,8 @@ struct Problem {
 
 // No quantity of one waybill reaches this many litres: a value above it is a slip of the keys.
 inline constexpr qint64 kMostLitres = 100000;
+// Why a quantity of litres cannot be (beyond kMostLitres either way); nothing when it can.
+std::optional<QString> implausibleLitres(Decimal4 litres);
 
 // What makes the header impossible to save, in the order of the face; empty when it can be
 // saved. The fields may be typed in any order: a return before the departure, a return odometer

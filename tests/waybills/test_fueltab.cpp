@@ -255,6 +255,41 @@ TEST_F(FuelTabTest, AHeaderFigureThatDiffersIsKeptWithAWarning) {
   });
 }
 
+// A slip of the keys is refused in the line editor, which stays open with the box named and
+// writes nothing; corrected, the line is saved.
+TEST_F(FuelTabTest, AnImpossibleFillIsRefusedAndCanBeCorrected) {
+  withEditor([&](TfmEdApl& ed) {
+    showFuelTab(ed);
+    const int before = lineCount("ROADLIST = 2");
+    messages_.messages.clear();
+    bool stayedOpen = false;
+    int linesWhileOpen = -1;
+    testsupport::onNextModal([&](QWidget* w) {
+      auto* line = qobject_cast<TfmEdAplGsm*>(w);
+      ASSERT_NE(line, nullptr);
+      auto* lit = static_cast<QLineEdit*>(line->fieldWidget(QStringLiteral("LIT")));
+      for (const char* typed : {"999999999", "40"}) {
+        lit->setFocus();
+        lit->selectAll();
+        QTest::keyClicks(lit, typed);
+        line->postAction()->trigger();
+        if (linesWhileOpen < 0) {
+          stayedOpen = line->isVisible();
+          linesWhileOpen = lineCount("ROADLIST = 2");
+        }
+      }
+    });
+    QTest::keyClick(ed.editorPages()->currentList()->grid(), Qt::Key_Insert);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(linesWhileOpen, before);
+    ASSERT_FALSE(messages_.texts().isEmpty());
+    EXPECT_TRUE(messages_.texts().front().startsWith(QStringLiteral("«Литров»: 999")))
+        << messages_.texts().front().toStdString();
+    EXPECT_TRUE(messages_.texts().front().contains(QStringLiteral("больше 100000 л")));
+    EXPECT_EQ(lineCount("ROADLIST = 2 and TYP = 1 and LIT = 40"), 2);
+  });
+}
+
 TEST_F(FuelTabTest, WriteOffLeavesOneLineOfTheFactAndTheEndFollows) {
   run("update AVROADLIST set OSTIN = 12.5 where ROADLIST = 2");
   run("update AVGSM set FUEL = 1 where GSM = 1");

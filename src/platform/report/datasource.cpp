@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -24,6 +25,9 @@ QString withoutTrailingZeros(QString s) {
   if (s.endsWith(QLatin1Char(','))) s.chop(1);
   return s;
 }
+
+// The largest whole number a Decimal4 holds.
+constexpr qint64 kLargestUnits = std::numeric_limits<qint64>::max() / Decimal4::kScale;
 
 }  // namespace
 
@@ -131,6 +135,43 @@ QString defaultText(const QVariant& value) {
     default:
       return value.toString();
   }
+}
+
+std::optional<Decimal4> decimalValue(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  if (value.userType() == qMetaTypeId<Decimal4>()) return value.value<Decimal4>();
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::LongLong: {
+      const qint64 n = value.toLongLong();
+      if (n > kLargestUnits || n < -kLargestUnits) return std::nullopt;
+      return Decimal4::fromInt(n);
+    }
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULongLong:
+      if (value.toULongLong() > quint64(kLargestUnits)) return std::nullopt;
+      return Decimal4::fromInt(qint64(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = value.toDouble();
+      if (!std::isfinite(d) || std::fabs(d) > double(kLargestUnits)) return std::nullopt;
+      return Decimal4::fromDouble(d);
+    }
+    case QMetaType::QString:
+      return Decimal4::parse(value.toString());
+    default:
+      return std::nullopt;
+  }
+}
+
+QString decimalText(const QVariant& value, int places) {
+  const std::optional<Decimal4> d = decimalValue(value);
+  return d ? d->toString(places) : QString();
 }
 
 }  // namespace report

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/decimal.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -106,5 +109,13 @@ class QuerySource : public DataSource {
 // dd.mm.yyyy (with hh:mm when the time is not midnight), numbers with a decimal comma and without
 // trailing zeros.
 QString defaultText(const QVariant& value);
+
+// A number of any type the data gives as a four-decimal figure: a Decimal4 as it is, integers
+// exactly, floating point rounded to four decimals, a text as typed ("12,5"); nothing for null,
+// for a value that is no number and for what does not fit.
+std::optional<Decimal4> decimalValue(const QVariant& value);
+// A number with a fixed count of decimals (0..4) and the decimal comma, rounded halves away from
+// zero; nothing for null or a value that is no number.
+QString decimalText(const QVariant& value, int places);
 
 }  // namespace report

@@ -20,6 +20,16 @@ Text Text::data(const QString& field, const QRectF& rect, Format format) {
   return t;
 }
 
+Text Text::computed(const QString& name, const QRectF& rect, RowValue value, Format format) {
+  Text t;
+  t.name = name;
+  t.rect = rect;
+  t.source = TextSource::Field;
+  t.value = std::move(value);
+  t.format = std::move(format);
+  return t;
+}
+
 Text Text::label(const QString& name, const QRectF& rect, const QString& initial) {
   Text t;
   t.name = name;
@@ -44,6 +54,16 @@ Text Text::printDate(const QRectF& rect, const QString& prefix) {
   t.rect = rect;
   t.source = TextSource::PrintDate;
   t.caption = prefix;
+  return t;
+}
+
+Text Text::total(const QString& total, const QRectF& rect, Format format) {
+  Text t;
+  t.name = total;
+  t.rect = rect;
+  t.source = TextSource::Total;
+  t.field = total;
+  t.format = std::move(format);
   return t;
 }
 
@@ -110,6 +130,31 @@ void Band::addBox(const QRectF& rect, double width) {
 Band& Band::addChild(const QString& childName, double childHeight) {
   children.emplace_back(childName, childHeight);
   return children.back();
+}
+
+Total Total::sum(const QString& name, const QString& field, const QString& resetAt) {
+  Total t;
+  t.name = name;
+  t.kind = Kind::Sum;
+  t.field = field;
+  t.resetAt = resetAt;
+  return t;
+}
+
+Total Total::count(const QString& name, const QString& field, const QString& resetAt) {
+  Total t = sum(name, field, resetAt);
+  t.kind = Kind::Count;
+  return t;
+}
+
+Total& Total::of(RowValue computed) {
+  value = std::move(computed);
+  return *this;
+}
+
+Total& Total::resetAtGroup(const QString& group) {
+  resetAt = group;
+  return *this;
 }
 
 QString bandKindName(BandKind kind) {

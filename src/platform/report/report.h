@@ -49,13 +49,17 @@ struct Font {
 // Where a text takes its words from.
 enum class TextSource {
   Fixed,       // the caption given in the description
-  Field,       // a field of the band's current row, through the format when one is given
+  Field,       // a field of the band's current row (or what `value` computes from it), through the
+               // format when one is given
   Label,       // whatever the band's event writes into it (starts as the caption)
   PageNumber,  // the caption (prefix) followed by the number of the page it lands on
   PrintDate,   // the caption (prefix) followed by the date of printing, dd.mm.yyyy
+  Total,       // a total of the report (Report::totals) named by `field`, through the format
 };
 
 using Format = std::function<QString(const QVariant&)>;
+// A figure computed from a row, where a field will not do.
+using RowValue = std::function<QVariant(const Values&)>;
 
 // A text of a band. Made by one of the factories and adjusted by the modifiers, which return the
 // text itself so they chain: Text::data("SNUMBER", {0, 0, 20, 5}).right().framed(AllSides).
@@ -65,6 +69,7 @@ struct Text {
   TextSource source = TextSource::Fixed;
   QString caption;  // the words of a fixed text, the start of a label, the prefix of a system text
   QString field;
+  RowValue value;  // a Field text's value computed from the row instead of read from `field`
   Format format;
   Font font;
   HAlign hAlign = HAlign::Left;
@@ -77,9 +82,13 @@ struct Text {
 
   static Text fixed(const QRectF& rect, const QString& caption);
   static Text data(const QString& field, const QRectF& rect, Format format = {});
+  // A value computed from the band's row, as a field's would be.
+  static Text computed(const QString& name, const QRectF& rect, RowValue value, Format format = {});
   static Text label(const QString& name, const QRectF& rect, const QString& initial = {});
   static Text pageNumber(const QRectF& rect, const QString& prefix = QStringLiteral("Лист "));
   static Text printDate(const QRectF& rect, const QString& prefix = {});
+  // The current value of the report's total `total`; the text is named after it.
+  static Text total(const QString& total, const QRectF& rect, Format format = {});
 
   Text& named(const QString& n);
   Text& family(const QString& f);
@@ -141,6 +150,9 @@ class BandContext {
   // name is found at the first run, not by a blank in print.
   virtual QString text(const QString& name) const = 0;
   virtual void setText(const QString& name, const QString& text) = 0;
+  // A total of the report (Report::totals) as it stands when the band prints; an unknown name
+  // throws ReportError.
+  virtual QVariant total(const QString& name) const = 0;
 
   // The page the band is about to go on; a band that then does not fit moves to the next page,
   // and only its page-number texts follow it.
@@ -202,6 +214,29 @@ struct SubDetail {
   std::optional<Band> footer;
 };
 
+// A figure the engine keeps over the master rows, so that no report adds up by hand: the sum of a
+// field, or the count of rows (of rows where the field is not null, when a field is given). It
+// starts from zero at every run and again at each header of the group named in `resetAt` (each
+// time that group's key changes, whether or not it has a header band); the footers of a group
+// read it before it starts again, the summary at the end. A master row whose detail band is left
+// out (its event says no) counts nowhere. Sums are exact: each value is taken to four decimals
+// (Decimal4) as it comes, whatever its type, and the sum is a Decimal4; a count is a qint64.
+struct Total {
+  enum class Kind { Sum, Count };
+
+  QString name;  // how texts (Text::total) and events (BandContext::total) find it
+  Kind kind = Kind::Sum;
+  QString field;
+  // What is added up instead of a field, when set: a figure computed from the row.
+  RowValue value;
+  QString resetAt;  // a group's name; empty: over the whole report
+
+  static Total sum(const QString& name, const QString& field, const QString& resetAt = {});
+  static Total count(const QString& name, const QString& field = {}, const QString& resetAt = {});
+  Total& of(RowValue computed);
+  Total& resetAtGroup(const QString& group);
+};
+
 enum class Orientation { Portrait, Landscape };
 
 struct PageSetup {
@@ -230,6 +265,7 @@ struct Report {
   std::optional<Band> pageHeader;
   std::optional<Band> columnHeader;  // every page, under the page header (and the title)
   std::vector<Group> groups;         // outermost first
+  std::vector<Total> totals;
   Band detail;
   std::vector<SubDetail> subDetails;
   std::optional<Band> summary;

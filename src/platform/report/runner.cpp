@@ -21,6 +21,82 @@ class NoRow : public Values {
 };
 const NoRow kNoRow;
 
+// The running totals of a report (Report::totals) while it is laid out.
+class Totals {
+ public:
+  // Checks the description and starts every total from zero.
+  void start(const Report& r) {
+    defs_ = &r.totals;
+    level_.assign(r.totals.size(), -1);
+    for (std::size_t i = 0; i < r.totals.size(); ++i) {
+      const Total& t = r.totals[i];
+      for (std::size_t j = 0; j < i; ++j)
+        if (r.totals[j].name == t.name)
+          throw ReportError(QStringLiteral("Итог «%1» описан в отчете дважды.").arg(t.name));
+      if (t.resetAt.isEmpty()) continue;
+      for (std::size_t g = 0; g < r.groups.size(); ++g)
+        if (r.groups[g].name == t.resetAt) level_[i] = static_cast<int>(g);
+      if (level_[i] < 0)
+        throw ReportError(QStringLiteral("Итог «%1» начинается заново в группе «%2», которой в "
+                                         "отчете нет.")
+                              .arg(t.name, t.resetAt));
+    }
+    sums_.assign(r.totals.size(), Decimal4());
+    counts_.assign(r.totals.size(), 0);
+  }
+
+  // The groups from `level` inwards start: their totals start from zero.
+  void groupsStart(std::size_t level) {
+    for (std::size_t i = 0; i < level_.size(); ++i)
+      if (level_[i] >= 0 && static_cast<std::size_t>(level_[i]) >= level) {
+        sums_[i] = Decimal4();
+        counts_[i] = 0;
+      }
+  }
+
+  void add(const Values& row) {
+    for (std::size_t i = 0; i < level_.size(); ++i) {
+      const Total& t = (*defs_)[i];
+      const QVariant v = t.value             ? t.value(row)
+                         : t.field.isEmpty() ? QVariant()
+                                             : row.value(t.field);
+      if (t.kind == Total::Kind::Count) {
+        if ((!t.value && t.field.isEmpty()) || (v.isValid() && !v.isNull())) ++counts_[i];
+      } else if (const std::optional<Decimal4> d = decimalValue(v)) {
+        sums_[i] += *d;
+      }
+    }
+  }
+
+  QVariant value(const QString& name) const {
+    for (std::size_t i = 0; i < level_.size(); ++i) {
+      const Total& t = (*defs_)[i];
+      if (t.name != name) continue;
+      return t.kind == Total::Kind::Count ? QVariant::fromValue(counts_[i])
+                                          : QVariant::fromValue(sums_[i]);
+    }
+    throw ReportError(QStringLiteral("В отчете нет итога «%1».").arg(name));
+  }
+
+  // What a row that comes to nothing takes back.
+  struct Saved {
+    std::vector<Decimal4> sums;
+    std::vector<qint64> counts;
+  };
+  Saved save() const { return {sums_, counts_}; }
+  void restore(Saved saved) {
+    sums_ = std::move(saved.sums);
+    counts_ = std::move(saved.counts);
+  }
+  bool any() const { return !level_.empty(); }
+
+ private:
+  const std::vector<Total>* defs_ = nullptr;
+  std::vector<int> level_;  // the group each total starts again in; -1 the whole report
+  std::vector<Decimal4> sums_;
+  std::vector<qint64> counts_;
+};
+
 // A band evaluated for a row: the words of its texts, the lines they take and the height it
 // needs, ready to be placed.
 struct Prepared {
@@ -36,8 +112,8 @@ struct Prepared {
 
 class Context : public BandContext {
  public:
-  Context(Prepared& p, const Values& row, int page)
-      : BandContext(row, p.kind, p.band->name, page, p.level), p_(p) {}
+  Context(Prepared& p, const Values& row, int page, const Totals& totals)
+      : BandContext(row, p.kind, p.band->name, page, p.level), p_(p), totals_(totals) {}
 
   QString text(const QString& name) const override { return p_.words[indexOf(name)]; }
   void setText(const QString& name, const QString& text) override {
@@ -45,6 +121,7 @@ class Context : public BandContext {
     p_.words[i] = text;
     p_.setByEvent[i] = true;
   }
+  QVariant total(const QString& name) const override { return totals_.value(name); }
 
  private:
   std::size_t indexOf(const QString& name) const {
@@ -55,6 +132,7 @@ class Context : public BandContext {
   }
 
   Prepared& p_;
+  const Totals& totals_;
 };
 
 bool atBottom(double y, double bandHeight) {
@@ -101,8 +179,9 @@ class Runner::Impl {
                std::vector<Prepared>& out);
   void measure(Prepared& p);
   QString systemText(const Text& t, int page) const;
-  // Prints a band with its children where the flow of bands has got to.
-  void print(const Band& band, BandKind kind, const Values& row, int level = -1);
+  // Prints a band with its children where the flow of bands has got to; false when its event
+  // left it out.
+  bool print(const Band& band, BandKind kind, const Values& row, int level = -1);
   void place(std::vector<Prepared>& seq);
   void placeOne(Prepared& p);
   // Puts a band on the current page at y, no taller than `room`.
@@ -119,6 +198,7 @@ class Runner::Impl {
   QStringList fields_;
   RowCopy last_;
   std::vector<QVariant> keys_;
+  Totals totals_;
   QString dateText_;
   std::array<int, 12> instances_{};
 
@@ -157,6 +237,7 @@ void Runner::Impl::start() {
   m_.printDate = r_.printDate.isValid() ? r_.printDate : QDate::currentDate();
   dateText_ = m_.printDate.toString(QStringLiteral("dd.MM.yyyy"));
 
+  totals_.start(r_);
   if (r_.onStart) r_.onStart();
   if (r_.data) {
     r_.data->first();
@@ -194,13 +275,21 @@ void Runner::Impl::row() {
       if (r_.groups[g].footer)
         print(*r_.groups[g].footer, BandKind::GroupFooter, last_, static_cast<int>(g));
   }
+  if (changed < groups) totals_.groupsStart(changed);
   for (std::size_t g = changed; g < groups; ++g)
     if (r_.groups[g].header)
       print(*r_.groups[g].header, BandKind::GroupHeader, data, static_cast<int>(g));
   keys_ = std::move(keys);
   anyRow_ = true;
 
-  print(r_.detail, BandKind::Detail, data);
+  // The detail band sees the totals with its own row in them.
+  if (totals_.any()) {
+    Totals::Saved before = totals_.save();
+    totals_.add(data);
+    if (!print(r_.detail, BandKind::Detail, data)) totals_.restore(std::move(before));
+  } else {
+    print(r_.detail, BandKind::Detail, data);
+  }
 
   for (const SubDetail& sd : r_.subDetails) {
     if (!sd.data) continue;
@@ -298,7 +387,7 @@ bool Runner::Impl::prepare(const Band& band, BandKind kind, BandKind parentKind,
         p.words[i] = t.caption;
         break;
       case TextSource::Field: {
-        const QVariant v = row.value(t.field);
+        const QVariant v = t.value ? t.value(row) : row.value(t.field);
         p.words[i] = t.format ? t.format(v) : defaultText(v);
         break;
       }
@@ -306,10 +395,15 @@ bool Runner::Impl::prepare(const Band& band, BandKind kind, BandKind parentKind,
       case TextSource::PrintDate:
         p.words[i] = systemText(t, pageNumber());
         break;
+      case TextSource::Total: {
+        const QVariant v = totals_.value(t.field);
+        p.words[i] = t.format ? t.format(v) : defaultText(v);
+        break;
+      }
     }
   }
   if (band.beforePrint) {
-    Context ctx(p, row, pageNumber());
+    Context ctx(p, row, pageNumber(), totals_);
     if (!band.beforePrint(ctx)) return false;
   }
   measure(p);
@@ -334,9 +428,11 @@ void Runner::Impl::measure(Prepared& p) {
   }
 }
 
-void Runner::Impl::print(const Band& band, BandKind kind, const Values& row, int level) {
+bool Runner::Impl::print(const Band& band, BandKind kind, const Values& row, int level) {
   std::vector<Prepared> seq;
-  if (prepare(band, kind, kind, level, row, seq)) place(seq);
+  if (!prepare(band, kind, kind, level, row, seq)) return false;
+  place(seq);
+  return true;
 }
 
 void Runner::Impl::place(std::vector<Prepared>& seq) {

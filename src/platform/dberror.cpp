@@ -66,6 +66,8 @@ constexpr long kNetworkError = 335544721L;
 constexpr long kNetConnectErr = 335544722L;
 constexpr long kIoOpenErr = 335544734L;
 constexpr long kStringTruncation = 335544914L;
+constexpr long kNoDup = 335544349L;
+constexpr long kUniqueKeyViolation = 335544665L;
 constexpr long kMissTrustedRole = 335545090L;
 constexpr long kLoginError = 335545106L;
 constexpr long kAlreadyOpened = 335545107L;  // "already opened with engine instance"
@@ -110,6 +112,7 @@ ErrorKind classify(const DbError& e) {
       (e.hasEngineCode(kArithExcept) && e.message().contains(QLatin1String("truncation"))))
     return ErrorKind::TooLong;
   if (e.hasEngineCode(kNoPriv) || e.sqlCode() == kSqlNoPermission) return ErrorKind::NoPermission;
+  if (e.hasEngineCode(kUniqueKeyViolation) || e.hasEngineCode(kNoDup)) return ErrorKind::Duplicate;
   return ErrorKind::Other;
 }
 
@@ -166,6 +169,10 @@ QString describe(ErrorKind kind) {
           "администратору.");
     case ErrorKind::ReadOnlyDatabase:
       return QStringLiteral("База данных открыта только для чтения: изменения в ней невозможны.");
+    case ErrorKind::Duplicate:
+      return QStringLiteral(
+          "Такая запись уже есть в базе данных: значение, которое не может повторяться, уже "
+          "занято другой записью.");
     case ErrorKind::Other:
       break;
   }
@@ -179,10 +186,19 @@ DbError withReason(DbError e) {
   return e;
 }
 
-QString userMessage(const DbError& e) {
+QString knownReason(const DbError& e) {
   if (dynamic_cast<const EncodingError*>(&e)) return e.message();
-  const QString text = describe(classify(e));
+  return describe(classify(e));
+}
+
+QString userMessage(const DbError& e) {
+  const QString text = knownReason(e);
   return text.isEmpty() ? e.message() : text;
+}
+
+QString userMessage(const std::exception& e) {
+  if (const auto* d = dynamic_cast<const DbError*>(&e)) return userMessage(*d);
+  return QString::fromUtf8(e.what());
 }
 
 }  // namespace db

@@ -86,14 +86,23 @@ enum class ErrorKind {
   IoError,            // the engine could not read or write the database file
   FileReadOnly,       // the database file may only be read (by the engine, for this user)
   ReadOnlyDatabase,   // the database is read-only: nothing can be changed in it
+  Duplicate,          // a value that may not repeat (a key) is already taken by another row
 };
 ErrorKind classify(const DbError& e);
 
 // A Russian sentence for the kinds a person can act on; empty for ErrorKind::Other.
 QString describe(ErrorKind kind);
+// The Russian sentence of the error's kind (an EncodingError's own text, which names the
+// character); empty when the kind is not one a person can act on. For windows that put the
+// reason after a fixed text of their own.
+QString knownReason(const DbError& e);
 // What to show: the Russian sentence of the error's kind, or the error's own text when it has
-// none of its own (an EncodingError names the character and is shown as it is).
+// none of its own (an EncodingError names the character and is shown as it is). Every window and
+// command that shows a failed piece of database work says it through here, never through the
+// engine's words alone.
 QString userMessage(const DbError& e);
+// The same for whatever a handler caught: a DbError as above, anything else by its own text.
+QString userMessage(const std::exception& e);
 // The engine's error with its reason said first in Russian, when the kind has a sentence: the
 // database layer raises its errors so, and every window or command that shows the text shows
 // the reason (the engine's own words follow, for the administrator).

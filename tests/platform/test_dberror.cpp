@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 using db::ErrorKind;
@@ -60,6 +61,11 @@ TEST(DbErrorReason, EachStatusTellsItsReason) {
        0,
        "attempted update of read-only database",
        ErrorKind::ReadOnlyDatabase},
+      {"duplicate key",
+       {335544665L, 335545072L},
+       0,
+       "violation of PRIMARY or UNIQUE KEY constraint \"PK_T\" on table \"T\"",
+       ErrorKind::Duplicate},
       {"anything else", {335544382L}, 0, "some engine text", ErrorKind::Other},
   };
   for (const auto& c : cases) {
@@ -75,6 +81,24 @@ TEST(DbErrorReason, EachStatusTellsItsReason) {
     EXPECT_EQ(shown.engineText(), QString::fromLatin1(c.text)) << c.what;
     EXPECT_EQ(db::withReason(shown).message(), shown.message()) << c.what << ": said twice";
   }
+}
+
+// What a window or a command shows: the reason alone when the classifier knows it, the error's
+// own text when it does not, and the text of anything that is not a database error.
+TEST(DbErrorReason, TheShownTextIsTheReasonOrTheErrorsOwnText) {
+  db::DbError lock(QStringLiteral("lock conflict on no wait transaction"), -913, 335544345L, true);
+  const db::DbError raised = db::withReason(lock);
+  EXPECT_EQ(db::userMessage(raised), db::describe(ErrorKind::LockConflict));
+  EXPECT_EQ(db::knownReason(raised), db::describe(ErrorKind::LockConflict));
+  const db::DbError plain(QStringLiteral("Запрос читается только вперед."));
+  EXPECT_EQ(db::userMessage(plain), plain.message());
+  EXPECT_TRUE(db::knownReason(plain).isEmpty());
+  const db::EncodingError encoding(QStringLiteral("₽"), QStringLiteral("WIN1251"));
+  EXPECT_EQ(db::knownReason(encoding), encoding.message());
+  const std::exception& caught = raised;
+  EXPECT_EQ(db::userMessage(caught), db::describe(ErrorKind::LockConflict));
+  const std::runtime_error other("нет файла");
+  EXPECT_EQ(db::userMessage(other), QStringLiteral("нет файла"));
 }
 
 QString failureOf(const std::function<void()>& f) {
@@ -108,6 +132,17 @@ TEST(DbErrorReason, TheEnginesFailuresArriveWithTheirReason) {
   theirs.setSql("update T set ID = 1 where ID = 1");
   EXPECT_TRUE(failureOf([&] { theirs.exec(); }).startsWith(db::describe(ErrorKind::LockConflict)));
   tr.rollback();
+  base.tr().rollback();
+
+  // A key that is taken: the person reads the Russian reason, not the engine's constraint name.
+  db::Query twice(base.db());
+  twice.setSql("insert into T values (1)");
+  try {
+    twice.exec();
+    ADD_FAILURE() << "a second row with the same key was written";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(db::userMessage(e), db::describe(ErrorKind::Duplicate));
+  }
   base.tr().rollback();
 
   // A database file that is not there.

@@ -32,7 +32,8 @@ class SchemaTest : public ::testing::Test {
     q.setSql(sql);
     q.exec();
   }
-  TestDatabase base_;
+  // Built from the script as the program builds a new database, not the other tests' copy.
+  TestDatabase base_{TestDatabase::BuiltFromScript};
 };
 
 const QStringList kKeyTables = {

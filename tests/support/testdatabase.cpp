@@ -2,12 +2,18 @@
 
 #include "db/schema.h"
 #include "platform/dberror.h"
+#include "platform/fbapi.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QUuid>
 
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -43,16 +49,142 @@ QString newFileName() {
       .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".fdb"));
 }
 
-// The schema is built once per test program and copied for each test: building it takes far
-// longer than copying a file.
-QString schemaTemplate() {
-  static const QString file = [] {
-    const QString f = newFileName();
+// A test's database needs no commit to reach the disk before the next one: without forced
+// writes the engine leaves the flushing to the system, which saves a wait at every commit.
+void turnForcedWritesOff(const QString& path) {
+  const Target t = target();
+  namespace fb = db::detail;
+  fb::guarded([&] {
+    fb::Status st;
+    Firebird::IXpbBuilder* dpb =
+        fb::fb().util->getXpbBuilder(st.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
+    struct Dispose {
+      Firebird::IXpbBuilder* b;
+      ~Dispose() { b->dispose(); }
+    } disposeDpb{dpb};
+    const QByteArray user = t.user.toUtf8();
+    const QByteArray password = t.password.toUtf8();
+    if (!user.isEmpty()) dpb->insertString(st.get(), isc_dpb_user_name, user.constData());
+    if (!password.isEmpty()) dpb->insertString(st.get(), isc_dpb_password, password.constData());
+    dpb->insertInt(st.get(), isc_dpb_force_write, 0);
+    const QByteArray name = QFile::encodeName(path);
+    Firebird::IAttachment* a = fb::fb().provider->attachDatabase(
+        st.get(), name.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get()));
+    a->detach(st.get());
+  });
+}
+
+// Builds a database as the tests use it, of the schema or empty, and leaves it in the local
+// file at.
+void build(TestDatabase::Kind kind, const QString& at) {
+  const Target t = target();
+  const auto create = [&](const QString& path) {
+    if (kind == TestDatabase::Empty) {
+      db::Database empty;
+      empty.setDatabaseName(path);
+      empty.setLogin(t.user, t.password);
+      empty.create(8192, false);
+    } else {
+      // A local file appears under its name only when complete.
+      schema::createDatabase(path, t.user, t.password);
+      turnForcedWritesOff(path);
+    }
+  };
+  if (t.server.isEmpty()) {
+    create(at + QStringLiteral(".part"));
+    if (!QFile::rename(at + QStringLiteral(".part"), at))
+      throw std::runtime_error("cannot keep the built database");
+    return;
+  }
+  // A server may not write where the file is kept: it builds in the shared folder and the file
+  // is brought over.
+  const QString built = newFileName();
+  create(connectionString(built));
+  const QString part = at + QStringLiteral(".part");
+  QFile::remove(part);
+  if (!QFile::copy(built, part) || !QFile::rename(part, at))
+    throw std::runtime_error("cannot keep the built database");
+  QFile::remove(built);
+}
+
+// Building the schema takes seconds, and even an empty database takes a tenth of one, while
+// every test case runs in a process of its own; so each database is built once and kept in the
+// build folder, named by what it is built from, and each test copies it. Concurrent test
+// processes agree through a lock on the folder: the first builds, the others wait and copy.
+class Cache {
+ public:
+  Cache() : dir_(QStringLiteral(VEDOMIR_TEST_CACHE_DIR)) {
+    if (!QDir().mkpath(dir_)) return;
+    const QByteArray lock = QFile::encodeName(QDir(dir_).filePath(QStringLiteral("schema.lock")));
+    fd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~Cache() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  Cache(const Cache&) = delete;
+  Cache& operator=(const Cache&) = delete;
+
+  // False when the build folder cannot hold the cache (read-only, say).
+  bool usable() const { return fd_ >= 0; }
+
+  // The database of that kind, built now if no test has built it yet.
+  QString file(TestDatabase::Kind kind) {
+    const QString prefix =
+        kind == TestDatabase::Empty ? QStringLiteral("empty-") : QStringLiteral("schema-");
+    const QString name = prefix + key(kind) + QStringLiteral(".fdb");
+    const QString cached = QDir(dir_).filePath(name);
+    if (QFile::exists(cached)) return cached;
+    removeOthers(prefix, name);
+    build(kind, cached);
+    return cached;
+  }
+
+ private:
+  // The script, and the engine and account that build it: a server builds as its own user.
+  static QString key(TestDatabase::Kind kind) {
     const Target t = target();
-    schema::createDatabase(connectionString(f), t.user, t.password);
-    return f;
-  }();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (kind != TestDatabase::Empty) h.addData(schema::script().toUtf8());
+    h.addData(QStringLiteral("\n%1\n%2").arg(t.server, t.user).toUtf8());
+    return QString::fromLatin1(h.result().toHex().left(16));
+  }
+
+  // What earlier scripts left, and a build killed half-way.
+  void removeOthers(const QString& prefix, const QString& keep) const {
+    QDir dir(dir_);
+    const QStringList found = dir.entryList({QLatin1Char('*') + prefix + QLatin1Char('*')},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& f : found)
+      if (f != keep) dir.remove(f);
+  }
+
+  QString dir_;
+  int fd_ = -1;
+};
+
+// Without the cache each test program builds its databases once for itself.
+QString builtForThisProcess(TestDatabase::Kind kind) {
+  static QString files[2];
+  QString& file = files[kind == TestDatabase::Empty ? 0 : 1];
+  if (file.isEmpty()) {
+    qWarning("The cache of test databases in %s cannot be used: this program builds its own.",
+             VEDOMIR_TEST_CACHE_DIR);
+    const QString f = newFileName();
+    build(kind, f);
+    file = f;
+  }
   return file;
+}
+
+void copyBuilt(TestDatabase::Kind kind, const QString& to) {
+  Cache cache;
+  const QString from = cache.usable() ? cache.file(kind) : builtForThisProcess(kind);
+  if (!QFile::copy(from, to)) throw std::runtime_error("cannot copy the test database");
+  QFile::setPermissions(to, QFileDevice::Permissions(0x6666));
 }
 }  // namespace
 
@@ -61,14 +193,11 @@ TestDatabase::TestDatabase(Kind kind) : file_(newFileName()), path_(connectionSt
   db_ = std::make_unique<db::Database>();
   db_->setDatabaseName(path_);
   db_->setLogin(t.user, t.password);
-  if (kind == WithSchema) {
-    if (!QFile::copy(schemaTemplate(), file_))
-      throw std::runtime_error("cannot copy the schema template");
-    QFile::setPermissions(file_, QFileDevice::Permissions(0x6666));
-    db_->connect();
-  } else {
-    db_->create(8192, false);
-  }
+  if (kind == BuiltFromScript)
+    schema::createDatabase(path_, t.user, t.password);
+  else
+    copyBuilt(kind, file_);
+  db_->connect();
   tr_ = std::make_unique<db::Transaction>(*db_);
   db_->setDefaultTransaction(tr_.get());
 }

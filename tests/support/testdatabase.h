@@ -19,10 +19,12 @@ struct Target {
 Target target();
 
 // A new database in a temporary folder, connected, with a transaction set as the default.
-// Removed with the fixture.
+// Removed with the fixture. Empty and WithSchema are copies of databases built once for all the
+// tests of a build (the program's schema from its script); BuiltFromScript builds the schema
+// afresh, as the program builds a new database.
 class TestDatabase {
  public:
-  enum Kind { Empty, WithSchema };
+  enum Kind { Empty, WithSchema, BuiltFromScript };
   explicit TestDatabase(Kind kind = WithSchema);
   ~TestDatabase();
 

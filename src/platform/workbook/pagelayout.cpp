@@ -84,6 +84,9 @@ PageSetup Sheet::pageSetup() const {
     s.margins.header = pm.attribute("header").as_double(s.margins.header);
     s.margins.footer = pm.attribute("footer").as_double(s.margins.footer);
   }
+  const pugi::xml_node hf = root.child("headerFooter");
+  s.headerText = QString::fromUtf8(hf.child("oddHeader").text().get());
+  s.footerText = QString::fromUtf8(hf.child("oddFooter").text().get());
   return s;
 }
 
@@ -111,6 +114,23 @@ void Sheet::setPageSetup(const PageSetup& s) {
   pugi::xml_node fit = pr.child("pageSetUpPr");
   if (!fit) fit = pr.append_child("pageSetUpPr");
   setAttr(fit, "fitToPage", s.fitToPage ? "1" : "0");
+  // The texts of the first and even pages, when a workbook has them apart, are left alone.
+  pugi::xml_node hf =
+      worksheetChild(root, "headerFooter", !s.headerText.isEmpty() || !s.footerText.isEmpty());
+  const std::pair<const char*, const QString*> texts[] = {{"oddHeader", &s.headerText},
+                                                          {"oddFooter", &s.footerText}};
+  for (const auto& [name, text] : texts) {
+    if (!hf) break;
+    pugi::xml_node n = hf.child(name);
+    if (text->isEmpty()) {
+      hf.remove_child(n);
+      continue;
+    }
+    const pugi::xml_node header = hf.child("oddHeader");
+    if (!n) n = header ? hf.insert_child_after(name, header) : hf.prepend_child(name);
+    n.text().set(text->toStdString().c_str());
+  }
+  if (hf && !hf.first_child() && !hf.first_attribute()) root.remove_child(hf);
 }
 
 void Sheet::setOrientation(Orientation orientation) {

@@ -384,6 +384,17 @@ void Sheet::setNumberFormat(const Area& area, const QString& code) {
   restyle(*d_, area, [&](int xf, int, int) { return book_.styles.withNumberFormat(xf, code); });
 }
 
+void Sheet::setFill(const Area& area, const QString& rgb) {
+  checkArea(area);
+  QString colour = rgb.startsWith(u'#') ? rgb.mid(1) : rgb;
+  bool hex = colour.size() == 6;
+  for (QChar c : colour) hex = hex && (c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c));
+  if (!colour.isEmpty() && !hex)
+    throw Error(QStringLiteral("Неверный цвет \"%1\": нужно RRGGBB.").arg(rgb));
+  colour = colour.toUpper();
+  restyle(*d_, area, [&](int xf, int, int) { return book_.styles.withFill(xf, colour); });
+}
+
 void Sheet::setBorders(const Area& a, unsigned edges) {
   checkArea(a);
   restyle(*d_, a, [&](int xf, int r, int c) {
@@ -475,6 +486,31 @@ double Sheet::columnWidth(int col) const {
   const ColInfo* info = d_->colInfo(col);
   const double stored = info && info->width > 0 ? info->width : d_->defaultColWidth;
   return std::max(0.0, std::round((stored - 5.0 / 7) * 100) / 100);
+}
+
+bool Sheet::hasOwnWidth(int col) const {
+  const ColInfo* info = d_->colInfo(col);
+  return info && info->width > 0;
+}
+
+void Sheet::setRowHidden(int row, bool hidden) {
+  checkCell(row, 1);
+  if (hidden || d_->findRow(row)) d_->rowAt(row)->hidden = hidden;
+}
+
+bool Sheet::isRowHidden(int row) const {
+  const Row* r = d_->findRow(row);
+  return r && r->hidden;
+}
+
+void Sheet::setColumnHidden(int col, bool hidden) {
+  checkCell(1, col);
+  if (hidden || d_->colInfo(col)) d_->colAt(col).hidden = hidden;
+}
+
+bool Sheet::isColumnHidden(int col) const {
+  const ColInfo* info = d_->colInfo(col);
+  return info && info->hidden;
 }
 
 int Sheet::lastRow() const {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -162,8 +163,11 @@ void readSheet(SheetData& sheet, const std::string& xml, WorkbookData& book,
       const int min = std::max(1, c.attribute("min").as_int());
       const int max = std::min(kMaxColumn, c.attribute("max").as_int(min));
       ColInfo info;
-      if (c.attribute("customWidth").as_bool() || c.attribute("width"))
-        info.width = c.attribute("width").as_double();
+      // A column kept only for its format or for being hidden carries the default width.
+      const double width = c.attribute("width").as_double();
+      if (c.attribute("customWidth").as_bool() ||
+          (c.attribute("width") && std::abs(width - sheet.defaultColWidth) > 1e-9))
+        info.width = width;
       info.style = c.attribute("style") ? c.attribute("style").as_int() : -1;
       info.hidden = c.attribute("hidden").as_bool();
       info.outline = c.attribute("outlineLevel").as_int();

@@ -3,6 +3,8 @@
 #include "platform/workbook/error.h"
 #include "platform/workbook/xmltext.h"
 
+#include <QColor>
+
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -171,6 +173,7 @@ void Styles::load(const std::string& xml) {
     if (!root.child(name)) orderedChild(root, name, kSheetOrder);
   }
   fonts_ = root.child("fonts");
+  fills_ = root.child("fills");
   borders_ = root.child("borders");
   xfsNode_ = root.child("cellXfs");
   // The entries every workbook must have: a font, the two fills, a border, the cell formats.
@@ -202,9 +205,11 @@ void Styles::load(const std::string& xml) {
 
 void Styles::index() {
   fontNodes_.clear();
+  fillNodes_.clear();
   borderNodes_.clear();
   xfs_.clear();
   fontIndex_.clear();
+  fillIndex_.clear();
   borderIndex_.clear();
   xfIndex_.clear();
   formats_.clear();
@@ -214,6 +219,10 @@ void Styles::index() {
   for (pugi::xml_node f : fonts_.children("font")) {
     fontIndex_.emplace(canonical(f), int(fontNodes_.size()));
     fontNodes_.push_back(f);
+  }
+  for (pugi::xml_node f : fills_.children("fill")) {
+    fillIndex_.emplace(canonical(f), int(fillNodes_.size()));
+    fillNodes_.push_back(f);
   }
   for (pugi::xml_node b : borders_.children("border")) {
     borderIndex_.emplace(canonical(b), int(borderNodes_.size()));
@@ -268,6 +277,16 @@ int Styles::internBorder(pugi::xml_node border) {
   const int id = int(borderNodes_.size());
   borderNodes_.push_back(added);
   borderIndex_.emplace(key, id);
+  return id;
+}
+
+int Styles::internFill(pugi::xml_node fill) {
+  const std::string key = canonical(fill);
+  if (const auto it = fillIndex_.find(key); it != fillIndex_.end()) return it->second;
+  pugi::xml_node added = fills_.append_copy(fill);
+  const int id = int(fillNodes_.size());
+  fillNodes_.push_back(added);
+  fillIndex_.emplace(key, id);
   return id;
 }
 
@@ -413,6 +432,83 @@ int Styles::withNumberFormat(int xf, const QString& code) {
   });
 }
 
+int Styles::withFill(int xf, const QString& rgb) {
+  return derive(xf, "fl" + rgb.toStdString(), [&](pugi::xml_node x) {
+    int id = 0;
+    if (!rgb.isEmpty()) {
+      pugi::xml_document scratch;
+      pugi::xml_node p = scratch.append_child("fill").append_child("patternFill");
+      p.append_attribute("patternType") = "solid";
+      p.append_child("fgColor").append_attribute("rgb") = ("FF" + rgb.toStdString()).c_str();
+      p.append_child("bgColor").append_attribute("indexed") = "64";
+      id = internFill(scratch.first_child());
+    }
+    setAttr(x, "fillId", std::to_string(id).c_str());
+    setAttr(x, "applyFill", "1");
+  });
+}
+
+void Styles::setDefaultFont(const QString& name, double points) {
+  pugi::xml_node f = fontNodes_[0];
+  f.remove_child("scheme");
+  pugi::xml_node nm = f.child("name");
+  if (!nm) {
+    pugi::xml_node before = f.child("family") ? f.child("family") : f.child("charset");
+    nm = before ? f.insert_child_before("name", before) : f.append_child("name");
+  }
+  pugi::xml_node sz = f.child("sz");
+  if (!sz) sz = f.insert_child_before("sz", f.child("color") ? f.child("color") : nm);
+  setAttr(sz, "val", number(points).c_str());
+  setAttr(nm, "val", name.toStdString().c_str());
+  index();
+}
+
+void Styles::setThemeColours(std::vector<QString> colours) {
+  theme_ = std::move(colours);
+}
+
+QString Styles::colour(pugi::xml_node c) const {
+  QString rgb;
+  if (pugi::xml_attribute a = c.attribute("rgb")) {
+    rgb = QString::fromLatin1(a.value()).right(6).toUpper();
+  } else if (pugi::xml_attribute i = c.attribute("indexed")) {
+    // The palette of the older file format, which files still refer to by number.
+    static const char* const palette[] = {
+        "000000", "FFFFFF", "FF0000", "00FF00", "0000FF", "FFFF00", "FF00FF", "00FFFF",
+        "000000", "FFFFFF", "FF0000", "00FF00", "0000FF", "FFFF00", "FF00FF", "00FFFF",
+        "800000", "008000", "000080", "808000", "800080", "008080", "C0C0C0", "808080",
+        "9999FF", "993366", "FFFFCC", "CCFFFF", "660066", "FF8080", "0066CC", "CCCCFF",
+        "000080", "FF00FF", "FFFF00", "00FFFF", "800080", "800000", "008080", "0000FF",
+        "00CCFF", "CCFFFF", "CCFFCC", "FFFF99", "99CCFF", "FF99CC", "CC99FF", "FFCC99",
+        "3366FF", "33CCCC", "99CC00", "FFCC00", "FF9900", "FF6600", "666699", "969696",
+        "003366", "339966", "003300", "333300", "993300", "993366", "333399", "333333"};
+    const int n = i.as_int(-1);
+    if (n >= 0 && n < int(std::size(palette))) rgb = QString::fromLatin1(palette[n]);
+  } else if (pugi::xml_attribute t = c.attribute("theme")) {
+    // The theme lists dark 1, light 1, dark 2, light 2 and the accents; cells count the light
+    // ones first.
+    int n = t.as_int(-1);
+    if (n >= 0 && n < 4) n ^= 1;
+    if (n >= 0 && n < int(theme_.size())) rgb = theme_[n];
+  }
+  const double tint = c.attribute("tint").as_double();
+  if (rgb.size() != 6 || tint == 0) return rgb.size() == 6 ? rgb : QString();
+  // The tint moves the lightness towards black (below 0) or white (above 0).
+  QColor hsl = QColor(QRgb(rgb.toUInt(nullptr, 16))).toHsl();
+  const double l = hsl.lightnessF();
+  hsl.setHslF(hsl.hslHueF(), hsl.hslSaturationF(),
+              float(tint < 0 ? l * (1 + tint) : l * (1 - tint) + tint));
+  return hsl.toRgb().name().mid(1).toUpper();
+}
+
+QString Styles::fillColour(int xf) const {
+  const int id = xfs_[valid(xf)].attribute("fillId").as_int();
+  if (id < 0 || id >= int(fillNodes_.size())) return {};
+  const pugi::xml_node p = fillNodes_[id].child("patternFill");
+  if (std::string_view(p.attribute("patternType").value()) != "solid") return {};
+  return colour(p.child("fgColor"));
+}
+
 int Styles::withDateFormat(int xf, bool withTime) {
   if (isDate(xf)) return valid(xf);
   return withNumberFormat(
@@ -522,6 +618,7 @@ CellStyle Styles::describe(int xf) const {
     if (!style.empty() && style != "none") s.borders |= edge;
   }
   s.numberFormat = numberFormat(xf);
+  s.fill = fillColour(xf);
   return s;
 }
 

@@ -5,7 +5,7 @@
 // A format is changed by deriving a new one from the cell's format: the changed font, border or
 // number format is looked up among those the workbook has and added only when it is new, and so
 // is the resulting cell format. A combination used on many cells is stored once. Parts of the
-// formats this layer does not change (fills, protection, theme colours) are kept as they are.
+// formats this layer does not change (patterns, protection, theme colours) are kept as they are.
 
 #include "platform/workbook/workbook.h"
 
@@ -49,8 +49,16 @@ class Styles {
   // Adds thin lines on the sides (EdgeLeft | EdgeTop | EdgeRight | EdgeBottom).
   int withBorders(int xf, unsigned sides);
   int withNumberFormat(int xf, const QString& code);
+  // A solid fill of the colour "RRGGBB"; empty: no fill.
+  int withFill(int xf, const QString& rgb);
   // The format with dd.mm.yyyy (or dd.mm.yyyy hh:mm) unless it already shows dates.
   int withDateFormat(int xf, bool withTime);
+
+  // The font of the cells with none of their own, changed in place.
+  void setDefaultFont(const QString& name, double points);
+
+  // The colours of the workbook's theme, in the theme's order (dark 1, light 1, dark 2, ...).
+  void setThemeColours(std::vector<QString> colours);
 
   CellStyle describe(int xf) const;
   FontInfo font(int xf) const;
@@ -65,19 +73,25 @@ class Styles {
   int derive(int xf, const std::string& key, const std::function<void(pugi::xml_node)>& change);
   int internFont(pugi::xml_node font);
   int internBorder(pugi::xml_node border);
+  int internFill(pugi::xml_node fill);
+  QString fillColour(int xf) const;
+  // "RRGGBB" of a colour element (rgb, a colour of the old palette, or of the theme with its
+  // tint); empty when it names none.
+  QString colour(pugi::xml_node c) const;
   int formatId(const QString& code);
   pugi::xml_node fontOf(int xf) const;
   pugi::xml_node borderOf(int xf) const;
   void index();
 
   pugi::xml_document doc_;
-  pugi::xml_node numFmts_, fonts_, borders_, xfsNode_;
-  std::vector<pugi::xml_node> fontNodes_, borderNodes_, xfs_;
-  std::unordered_map<std::string, int> fontIndex_, borderIndex_, xfIndex_;
+  pugi::xml_node numFmts_, fonts_, fills_, borders_, xfsNode_;
+  std::vector<pugi::xml_node> fontNodes_, fillNodes_, borderNodes_, xfs_;
+  std::unordered_map<std::string, int> fontIndex_, fillIndex_, borderIndex_, xfIndex_;
   std::map<int, QString> formats_;                  // custom number formats by id
   std::unordered_map<std::string, int> formatIds_;  // code -> id, as looked up
   std::unordered_map<std::string, int> derived_;
   mutable std::vector<signed char> dateCache_;
+  std::vector<QString> theme_;
 };
 
 }  // namespace xlsx::detail

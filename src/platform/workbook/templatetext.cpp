@@ -120,6 +120,8 @@ void format(Sheet& sheet, const Area& a, const Line& line, qsizetype from) {
       sheet.setFontName(a, value);
     } else if (key == u"format") {
       sheet.setNumberFormat(a, value);
+    } else if (key == u"fill") {
+      sheet.setFill(a, value);
     } else if (key == u"border") {
       sheet.setBorders(a, edges(line, value));
     } else if (key == u"align") {
@@ -130,6 +132,7 @@ void format(Sheet& sheet, const Area& a, const Line& line, qsizetype from) {
           {QStringLiteral("right"), HAlign::Right},
           {QStringLiteral("justify"), HAlign::Justify},
           {QStringLiteral("fill"), HAlign::Fill},
+          {QStringLiteral("centeracross"), HAlign::CenterAcross},
           {QStringLiteral("distributed"), HAlign::Distributed}};
       std::optional<HAlign> found;
       for (const auto& [name, h] : names)
@@ -140,7 +143,9 @@ void format(Sheet& sheet, const Area& a, const Line& line, qsizetype from) {
       static const QList<std::pair<QString, VAlign>> names = {
           {QStringLiteral("top"), VAlign::Top},
           {QStringLiteral("center"), VAlign::Center},
-          {QStringLiteral("bottom"), VAlign::Bottom}};
+          {QStringLiteral("bottom"), VAlign::Bottom},
+          {QStringLiteral("justify"), VAlign::Justify},
+          {QStringLiteral("distributed"), VAlign::Distributed}};
       std::optional<VAlign> found;
       for (const auto& [name, v] : names)
         if (name == value) found = v;
@@ -160,7 +165,6 @@ void page(Sheet& sheet, const Line& line) {
     if (eq < 0) fail(line, QStringLiteral("ожидалось имя=значение: \"%1\"").arg(w));
     const QString key = w.left(eq);
     const QString value = w.mid(eq + 1);
-    const double cm = 1 / 2.54;
     if (key == u"orientation") {
       if (value != u"portrait" && value != u"landscape")
         fail(line, QStringLiteral("ориентация portrait или landscape"));
@@ -170,14 +174,14 @@ void page(Sheet& sheet, const Line& line) {
     } else if (key == u"margins") {
       const QStringList m = value.split(u',');
       if (m.size() != 4) fail(line, QStringLiteral("поля: левое,правое,верхнее,нижнее"));
-      s.margins.left = toNumber(line, m[0]) * cm;
-      s.margins.right = toNumber(line, m[1]) * cm;
-      s.margins.top = toNumber(line, m[2]) * cm;
-      s.margins.bottom = toNumber(line, m[3]) * cm;
+      s.margins.left = toNumber(line, m[0]) / 2.54;
+      s.margins.right = toNumber(line, m[1]) / 2.54;
+      s.margins.top = toNumber(line, m[2]) / 2.54;
+      s.margins.bottom = toNumber(line, m[3]) / 2.54;
     } else if (key == u"header") {
-      s.margins.header = toNumber(line, value) * cm;
+      s.margins.header = toNumber(line, value) / 2.54;
     } else if (key == u"footer") {
-      s.margins.footer = toNumber(line, value) * cm;
+      s.margins.footer = toNumber(line, value) / 2.54;
     } else if (key == u"scale") {
       s.scale = int(toNumber(line, value));
     } else if (key == u"fit") {
@@ -265,6 +269,27 @@ Workbook workbookFromText(const QString& text) {
         }
       } else if (cmd == u"page") {
         page(*sheet, line);
+      } else if (cmd == u"pageheader" || cmd == u"pagefooter") {
+        need(1);
+        PageSetup p = sheet->pageSetup();
+        (cmd == u"pageheader" ? p.headerText : p.footerText) = line.words[1];
+        sheet->setPageSetup(p);
+      } else if (cmd == u"hide") {
+        need(1);
+        const QString& w = line.words[1];
+        const Area a = area(line, w.contains(u':') ? w : w + u':' + w);
+        if (a.col1 == 1 && a.col2 == kMaxColumn)
+          for (int r = a.row1; r <= a.row2; ++r) sheet->setRowHidden(r);
+        else if (a.row1 == 1 && a.row2 == kMaxRow)
+          for (int c = a.col1; c <= a.col2; ++c) sheet->setColumnHidden(c);
+        else
+          fail(line, QStringLiteral("скрываются строки (5:6) или столбцы (C:D)"));
+      } else if (cmd == u"font") {
+        need(2);
+        book.setDefaultFont(line.words[1], toNumber(line, line.words[2]));
+      } else if (cmd == u"name") {
+        need(2);
+        book.defineName(line.words[1], book.indexOf(*sheet), area(line, line.words[2]));
       } else if (cmd == u"break") {
         need(1);
         sheet->addPageBreak(int(toNumber(line, line.words[1])));

@@ -134,6 +134,29 @@ void readSharedStrings(WorkbookData& d, const std::string& xml) {
   }
 }
 
+// The colours of the theme, which the formats of a workbook drawn in a spreadsheet program
+// often refer to instead of giving the colour.
+void readThemeColours(WorkbookData& d, const std::string& xml) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8)) return;
+  pugi::xml_node scheme;
+  for (pugi::xml_node n : doc.document_element().children())
+    if (std::string_view(n.name()).ends_with("themeElements"))
+      for (pugi::xml_node c : n.children())
+        if (std::string_view(c.name()).ends_with("clrScheme")) scheme = c;
+  std::vector<QString> colours;
+  for (pugi::xml_node c : scheme.children()) {
+    QString rgb;
+    for (pugi::xml_node v : c.children()) {
+      const std::string_view kind = v.name();
+      if (kind.ends_with("srgbClr")) rgb = QString::fromLatin1(v.attribute("val").value());
+      if (kind.ends_with("sysClr")) rgb = QString::fromLatin1(v.attribute("lastClr").value());
+    }
+    colours.push_back(rgb.toUpper());
+  }
+  d.styles.setThemeColours(std::move(colours));
+}
+
 // Parts that no relationship reaches any more are dropped, with the relationships of parts
 // that are gone.
 void collectGarbage(Package& pkg) {
@@ -266,6 +289,7 @@ void load(WorkbookData& d) {
     const std::string part = Package::resolve(officeDocument, r.target);
     if (r.type == reltype::kStyles && pkg.has(part)) d.styles.load(pkg.data(part));
     if (r.type == reltype::kSharedStrings && pkg.has(part)) readSharedStrings(d, pkg.data(part));
+    if (r.type.ends_with("/theme") && pkg.has(part)) readThemeColours(d, pkg.data(part));
   }
 
   const std::string prefix = relPrefix(root);

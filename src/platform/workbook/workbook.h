@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -22,6 +23,10 @@ namespace detail {
 struct WorkbookData;
 struct SheetData;
 }  // namespace detail
+
+class Workbook;
+// The workbook told as the text of a template (templatetext.h).
+QString textFromWorkbook(const Workbook& book, QStringList* lost);
 
 enum class HAlign { General, Left, Center, Right, Fill, Justify, CenterAcross, Distributed };
 enum class VAlign { Top, Center, Bottom, Justify, Distributed };
@@ -50,6 +55,7 @@ struct CellStyle {
   bool wrap = false;
   unsigned borders = 0;  // EdgeLeft | EdgeTop | EdgeRight | EdgeBottom of this cell
   QString numberFormat;  // "General" when none
+  QString fill;          // the background as "RRGGBB"; empty when the cell has none
   bool operator==(const CellStyle&) const = default;
 };
 
@@ -74,7 +80,19 @@ struct PageSetup {
   bool fitToPage = false;
   int fitToWidth = 1;   // pages across; 0: as many as needed
   int fitToHeight = 1;  // pages down; 0: as many as needed
+  // The texts printed at the top and the bottom of every page, in the spreadsheet programs'
+  // own codes: "&L", "&C", "&R" begin the left, centre and right parts, "&P" is the page number,
+  // "&N" the number of pages. Empty: none.
+  QString headerText;
+  QString footerText;
   bool operator==(const PageSetup&) const = default;
+};
+
+// The cells a name of the workbook stands for: a sheet (from 1) and a cell or a range.
+struct NamedArea {
+  int sheet = 0;
+  Area area;
+  bool operator==(const NamedArea&) const = default;
 };
 
 // A horizontal page break: the row that begins a new page.
@@ -101,6 +119,9 @@ class Sheet {
   // clears the value and keeps the cell's format.
   void setValue(int row, int col, const QVariant& value);
   void setValue(const QString& cell, const QVariant& value);
+  void setValue(const CellAddress& cell, const QVariant& value) {
+    setValue(cell.row, cell.col, value);
+  }
   // A formula in the A1 notation, with or without the leading '='.
   void setFormula(int row, int col, const QString& formula);
   void setFormula(const QString& cell, const QString& formula);
@@ -111,6 +132,7 @@ class Sheet {
   // computes when it opens the workbook).
   QVariant value(int row, int col) const;
   QVariant value(const QString& cell) const;
+  QVariant value(const CellAddress& cell) const { return value(cell.row, cell.col); }
   // "=SUM(C5:C56)", or empty when the cell holds no formula.
   QString formula(int row, int col) const;
   QString formula(const QString& cell) const;
@@ -128,6 +150,8 @@ class Sheet {
   // Thin lines on the given sides; other sides keep what they have.
   void setBorders(const Area& area, unsigned edges = AllEdges);
   void setNumberFormat(const Area& area, const QString& code);
+  // A solid background of the colour "RRGGBB" (a leading '#' allowed); empty takes it away.
+  void setFill(const Area& area, const QString& rgb);
   CellStyle style(int row, int col) const;
   CellStyle style(const QString& cell) const;
 
@@ -144,6 +168,12 @@ class Sheet {
   // Characters of the default font, as spreadsheet programs measure widths.
   void setColumnWidth(int col, double width);
   double columnWidth(int col) const;
+  bool hasOwnWidth(int col) const;
+  // Hidden rows and columns keep their contents and are not shown or printed.
+  void setRowHidden(int row, bool hidden = true);
+  bool isRowHidden(int row) const;
+  void setColumnHidden(int col, bool hidden = true);
+  bool isColumnHidden(int col) const;
   // Heights of the rows of the area fitted to their texts: wrapped texts are broken into lines
   // at the widths of their columns (of their merged range when it lies in one row).
   void autofitRows(const Area& area);
@@ -192,8 +222,16 @@ class Sheet {
   // the rows' heights, in order. Computed afresh at each call.
   QList<PageBreak> horizontalPageBreaks() const;
 
+  // --- names ---
+  // The first cell and the cells of a name of the workbook that stands for cells of this sheet
+  // (a name of this sheet's own first). Throws when there is no such name or it stands for
+  // cells of another sheet: a document never writes past a name it does not know.
+  CellAddress cellOf(const QString& name) const;
+  Area areaOf(const QString& name) const;
+
  private:
   friend class Workbook;
+  friend QString textFromWorkbook(const Workbook& book, QStringList* lost);
   friend struct detail::WorkbookData;
   explicit Sheet(detail::WorkbookData& book);
   detail::WorkbookData& book_;
@@ -233,7 +271,30 @@ class Workbook {
   // Formulas of other sheets that referred to it show #REF!. The last sheet is never deleted.
   void deleteSheet(int index);
 
+  // The font of the cells that have none of their own ("Arial", 10 in a new workbook). Set it
+  // before any format: fonts derived earlier keep the old one.
+  void setDefaultFont(const QString& name, double points);
+  QString defaultFontName() const;
+  double defaultFontSize() const;
+
+  // --- names of cells and ranges ---
+  // A name for cells of a sheet, as spreadsheet programs keep them (defined names): letters,
+  // digits, '_' and '.', beginning with a letter or '_', and no cell address. The cells follow
+  // their rows when rows are inserted or deleted above them. Throws when the name is not allowed
+  // or already taken (names are the same in any case).
+  void defineName(const QString& name, int sheet, const Area& area);
+  // The names that stand for cells, in their order; the print areas and titles are not among
+  // them.
+  QStringList names() const;
+  // The cells of the name (one of the whole workbook first, then one of a sheet's own).
+  std::optional<NamedArea> findName(const QString& name) const;
+  // The same; throws when there is no such name.
+  NamedArea namedArea(const QString& name) const;
+  // The value written into the first cell of the name; throws when there is no such name.
+  void setValue(const QString& name, const QVariant& value);
+
  private:
+  friend QString textFromWorkbook(const Workbook& book, QStringList* lost);
   Workbook();
   std::unique_ptr<detail::WorkbookData> d_;
 };

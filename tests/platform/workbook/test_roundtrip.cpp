@@ -124,6 +124,46 @@ TEST_F(RoundTrip, FormatsMergesHeightsAndWidthsReadBack) {
   EXPECT_EQ(r.value("C6"), QVariant(12.5));
 }
 
+TEST_F(RoundTrip, FillsHiddenRowsAndColumnsAndPageTextsReadBack) {
+  xlsx::Workbook book = xlsx::Workbook::create();
+  xlsx::Sheet& s = book.sheet(1);
+  s.setFill({2, 2, 3, 3}, QStringLiteral("#ffff99"));
+  s.setFill({3, 3, 3, 3}, QString());
+  s.setBold({2, 2, 2, 2});
+  s.setRowHidden(4);
+  s.setRowHidden(5);
+  s.setRowHidden(5, false);
+  s.setColumnHidden(3);
+  xlsx::PageSetup p = s.pageSetup();
+  p.headerText = QStringLiteral("&CВедомость \"выдачи\"");
+  p.footerText = QStringLiteral("&RСтраница &P из &N");
+  s.setPageSetup(p);
+  EXPECT_THROW(s.setFill({1, 1, 1, 1}, QStringLiteral("yellow")), xlsx::Error);
+
+  xlsx::Workbook read = again(book);
+  const xlsx::Sheet& r = read.sheet(1);
+  EXPECT_EQ(r.style("B2").fill, QStringLiteral("FFFF99"));
+  EXPECT_TRUE(r.style("B2").bold);
+  EXPECT_EQ(r.style("C2").fill, QStringLiteral("FFFF99"));
+  EXPECT_EQ(r.style("C3").fill, QString());
+  EXPECT_EQ(r.style("A1").fill, QString());
+  EXPECT_TRUE(r.isRowHidden(4));
+  EXPECT_FALSE(r.isRowHidden(5));
+  EXPECT_FALSE(r.isColumnHidden(2));
+  EXPECT_TRUE(r.isColumnHidden(3));
+  EXPECT_EQ(r.pageSetup().headerText, p.headerText);
+  EXPECT_EQ(r.pageSetup().footerText, p.footerText);
+
+  // Without texts the sheet keeps no header and footer at all.
+  p.headerText.clear();
+  p.footerText.clear();
+  read.sheet(1).setPageSetup(p);
+  const QString path = dir_.filePath(QStringLiteral("plain.xlsx"));
+  read.saveAs(path);
+  EXPECT_FALSE(zipparts::read(path).value("xl/worksheets/sheet1.xml").contains("headerFooter"));
+  EXPECT_EQ(xlsx::Workbook::open(path).sheet(1).pageSetup(), p);
+}
+
 TEST_F(RoundTrip, AFormatUsedManyTimesIsStoredOnce) {
   xlsx::Workbook book = xlsx::Workbook::create();
   xlsx::Sheet& s = book.sheet(1);

@@ -82,6 +82,12 @@ TEST(WorkbookTemplateText, MistakesNameTheirLine) {
       {"height 0 10", "Строка 1: неверные номера строк \"0\""},
       {"style A1 blink", "Строка 1: неизвестный формат \"blink\""},
       {"merge A1:B1 down=0", "Строка 1: down= от 1"},
+      {"name 1st A1", "Строка 1: Недопустимое имя ячейки \"1st\"."},
+      {"name a A1\nname A A2", "Строка 2: Имя \"A\" в книге уже есть."},
+      {"name a", "Строка 1: у \"name\" не хватает значений"},
+      {"hide A1:B2", "Строка 1: скрываются строки (5:6) или столбцы (C:D)"},
+      {"style A1 fill=yellow", "Строка 1: Неверный цвет \"yellow\": нужно RRGGBB."},
+      {"font Arial 0", "Строка 1: Неверный шрифт \"Arial\" 0."},
   };
   for (const auto& c : cases) {
     try {

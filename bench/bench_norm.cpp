@@ -12,7 +12,7 @@
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/query.h"
-#include "waybills/normdata.h"
+#include "waybills/fuel/normdata.h"
 
 #include <QTemporaryDir>
 

@@ -14,8 +14,8 @@
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/query.h"
-#include "waybills/demohistory.h"
-#include "waybills/recalc.h"
+#include "waybills/history/demohistory.h"
+#include "waybills/recalc/recalc.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -16,8 +16,8 @@
 #include "platform/query.h"
 #include "platform/report/runner.h"
 #include "reports/catalogue.h"
-#include "reports/registration.h"
-#include "waybills/demohistory.h"
+#include "reports/ui/registration.h"
+#include "waybills/history/demohistory.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

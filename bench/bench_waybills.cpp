@@ -21,11 +21,11 @@
 #include "platform/dberror.h"
 #include "platform/inifile.h"
 #include "platform/query.h"
-#include "waybills/demohistory.h"
-#include "waybills/fmedapl.h"
-#include "waybills/journal.h"
-#include "waybills/journalsql.h"
-#include "waybills/prevwaybill.h"
+#include "waybills/editor/prevwaybill.h"
+#include "waybills/editor/ui/fmedapl.h"
+#include "waybills/history/demohistory.h"
+#include "waybills/journal/journalsql.h"
+#include "waybills/journal/ui/journal.h"
 
 #include <firebird/Interface.h>
 

@@ -3,7 +3,7 @@
 // What the benchmarks on a generated pool share: the pool itself and the clock.
 
 #include "platform/dberror.h"
-#include "waybills/demohistory.h"
+#include "waybills/history/demohistory.h"
 
 #include <QTemporaryDir>
 

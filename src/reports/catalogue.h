@@ -64,4 +64,9 @@ BandedMaker bandedMaker(const QString& target);
 Narrowing bandedNarrowing(const QString& target);
 QStringList bandedTargets();
 
+// The groups of reports, each registering its makers in the catalogue.
+void registerChecks();
+void registerVehicleJournal();
+void registerUsageStatistics();
+
 }  // namespace reports

@@ -1,10 +1,9 @@
-#include "reports/registration.h"
 
 #include "app/bsp.h"
 #include "platform/database.h"
 #include "reports/catalogue.h"
 #include "reports/reportparts.h"
-#include "waybills/chainchecks.h"
+#include "waybills/checks/chainchecks.h"
 
 #include <QVariantList>
 

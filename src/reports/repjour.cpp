@@ -4,9 +4,8 @@
 #include "platform/decimal.h"
 #include "platform/query.h"
 #include "reports/catalogue.h"
-#include "reports/registration.h"
 #include "reports/reportparts.h"
-#include "waybills/prevwaybill.h"
+#include "waybills/editor/prevwaybill.h"
 
 #include <QHash>
 

@@ -11,12 +11,11 @@
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/report/reporterror.h"
-#include "platform/report/reportpreview.h"
 #include "platform/report/runner.h"
 #include "platform/report/writers.h"
 #include "reports/catalogue.h"
+#include "reports/reportfolders.h"
 #include "reports/workbookjob.h"
-#include "reports/workbookrun.h"
 
 #include <QTextStream>
 
@@ -29,24 +28,6 @@ QString failureText(const std::exception& e) {
   if (const auto* d = dynamic_cast<const db::DbError*>(&e)) cause = d->message();
   if (const auto* r = dynamic_cast<const report::ReportError*>(&e)) cause = r->message();
   return QStringLiteral("Ошибка обработки данных.\n") + cause;
-}
-
-bool previewReport(const QString& target, db::Database& db, const TBsp& bsp, const TUser& user,
-                   int variant, QWidget* parent) {
-  const BandedMaker maker = bandedMaker(target);
-  if (!maker) return false;
-  try {
-    // Read-only and read-committed: the preview may stay open for hours without holding back
-    // anybody's work.
-    db::Transaction tr(db, db::Transaction::Access::ReadOnly);
-    const std::unique_ptr<BandedReport> made = maker({db, tr, bsp, variant, user, {}});
-    report::ReportPreview preview(made->report(), parent);
-    preview.exec();
-    return !preview.failed();
-  } catch (const std::exception& e) {
-    msg::error(failureText(e));
-    return false;
-  }
 }
 
 namespace {

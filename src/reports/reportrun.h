@@ -4,7 +4,6 @@
 
 struct TBsp;
 struct TUser;
-class QWidget;
 
 namespace db {
 class Database;
@@ -21,12 +20,6 @@ namespace reports {
 // What a report or document that failed tells the person: "Ошибка обработки данных." and, on the
 // next line, the cause as the database, the engine or the workbook layer gave it.
 QString failureText(const std::exception& e);
-
-// Makes the report of a target for the settings of the run and the user, in a read-only
-// transaction of its own, and shows it in the preview until the person closes it. A failure is
-// told as "Ошибка обработки данных." with its cause. True when the report was produced.
-bool previewReport(const QString& target, db::Database& db, const TBsp& bsp, const TUser& user,
-                   int variant, QWidget* parent);
 
 // `vedomir --report NAME PATH ... --out FILE`: the report of the menu item NAME made for the
 // options given and written to FILE, its format by the suffix. It connects with the program's

@@ -2,7 +2,6 @@
 #include "app/usagestatistics.h"
 #include "platform/query.h"
 #include "reports/catalogue.h"
-#include "reports/registration.h"
 #include "reports/reportparts.h"
 
 namespace reports {

@@ -1,11 +1,8 @@
 #include "app/bsp.h"
-#include "app/datamodule.h"
 #include "app/user.h"
-#include "framework/context.h"
 #include "platform/query.h"
 #include "reports/templatedoc.h"
 #include "reports/waybilldocs.h"
-#include "reports/workbookrun.h"
 
 namespace reports {
 
@@ -32,12 +29,6 @@ void makeWaybillAppendix(const WorkbookJob& job) {
     s.setValue(QStringLiteral("M3"), q[QStringLiteral("STNUMBER")].asString().trimmed());
   }
   doc.save();
-}
-
-void PrintWaybillAppendix(FrameworkContext& ctx, int key, QWidget* parent) {
-  TDM* dm = TDM::of(ctx);
-  const TBsp bsp = dm ? dm->bsp() : TBsp{};
-  runWorkbookDocument(kAppendixTarget, ctx.db, bsp, userOf(ctx), key, parent);
 }
 
 }  // namespace reports

@@ -5,9 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-struct FrameworkContext;
-
 namespace reports {
 
 // "Печать приложения к путевым листам": the template PrilToPL2.xlsx with the waybill's number
@@ -16,8 +13,6 @@ namespace reports {
 inline const QString kAppendixTemplate = QStringLiteral("PrilToPL2.xlsx");
 inline const QString kAppendixTarget = QStringLiteral("PrintWaybillAppendix");
 void makeWaybillAppendix(const WorkbookJob& job);
-// The same for a waybill window: made, shown in the spreadsheet program, failures told.
-void PrintWaybillAppendix(FrameworkContext& ctx, int key, QWidget* parent);
 
 // "Выгрузка путевых листов": the waybills of the vehicles in service returning in the period
 // (bsp.Dt1 ... bsp.Dt2), one row each under a heading row, on a landscape page, built without a

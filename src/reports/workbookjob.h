@@ -63,8 +63,4 @@ void registerWorkbook(const WorkbookDocument& document);
 const WorkbookDocument* workbookDocument(const QString& target);
 QStringList workbookTargets();
 
-// The documents of this program, registered in the catalogue above; the menu's targets and the
-// waybill windows' printing of the appendix plugged in. Called once at start.
-void registerWorkbookDocuments();
-
 }  // namespace reports

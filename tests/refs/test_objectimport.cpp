@@ -4,7 +4,7 @@
 #include "platform/dberror.h"
 #include "platform/query.h"
 #include "refs/objectimport.h"
-#include "refs/objectlist.h"
+#include "refs/ui/objectlist.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
 

@@ -6,8 +6,8 @@
 #include "platform/report/runner.h"
 #include "platform/workbook/workbook.h"
 #include "reports/catalogue.h"
-#include "reports/registration.h"
 #include "reports/reportrun.h"
+#include "reports/ui/registration.h"
 #include "support/fuelchainfixture.h"
 
 #include <QFile>

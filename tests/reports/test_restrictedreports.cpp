@@ -5,7 +5,7 @@
 #include "platform/report/runner.h"
 #include "platform/workbook/workbook.h"
 #include "reports/catalogue.h"
-#include "reports/registration.h"
+#include "reports/ui/registration.h"
 #include "reports/workbookjob.h"
 #include "support/fuelchainfixture.h"
 #include "workbookfixture.h"

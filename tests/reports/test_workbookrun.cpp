@@ -1,10 +1,11 @@
 #include "app/commands.h"
-#include "framework/fmwait.h"
+#include "framework/ui/fmwait.h"
 #include "platform/workbook/workbook.h"
+#include "reports/reportfolders.h"
+#include "reports/ui/workbookrun.h"
 #include "reports/waybilldocs.h"
 #include "reports/workbookjob.h"
-#include "reports/workbookrun.h"
-#include "waybills/printplan.h"
+#include "waybills/journal/printplan.h"
 #include "workbookfixture.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "support/frameworkfixture.h"
 #include "waybilleditor.h"
-#include "waybills/printplan.h"
+#include "waybills/journal/printplan.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "platform/database.h"
 #include "platform/query.h"
 #include "support/fuelchainfixture.h"
-#include "waybills/chainchecks.h"
+#include "waybills/checks/chainchecks.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // it: a workstation of its own in a child process, the signal, its exit code.
 #include "app/bsp.h"
 #include "app/datamodule.h"
-#include "app/fmavtmain.h"
+#include "shell/fmavtmain.h"
 #include "app/login.h"
 #include "app/termination.h"
 #include "app/user.h"
@@ -11,8 +11,8 @@
 #include "smallpool.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
-#include "waybills/fmedapl.h"
-#include "waybills/journal.h"
+#include "waybills/editor/ui/fmedapl.h"
+#include "waybills/journal/ui/journal.h"
 
 #include <QApplication>
 #include <QLineEdit>

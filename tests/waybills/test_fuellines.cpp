@@ -1,4 +1,4 @@
-#include "waybills/fuellines.h"
+#include "waybills/fuel/fuellines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "framework/editrecord.h"
 #include "platform/dberror.h"
 #include "support/frameworkfixture.h"
-#include "waybills/headerdata.h"
-#include "waybills/headerrules.h"
-#include "waybills/prevwaybill.h"
+#include "waybills/editor/headerdata.h"
+#include "waybills/editor/headerrules.h"
+#include "waybills/editor/prevwaybill.h"
 
 #include <gtest/gtest.h>
 

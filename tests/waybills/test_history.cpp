@@ -3,11 +3,11 @@
 #include "platform/query.h"
 #include "refs/demodata.h"
 #include "support/testdatabase.h"
-#include "waybills/chainchecks.h"
-#include "waybills/history.h"
-#include "waybills/normdata.h"
-#include "waybills/objectlines.h"
-#include "waybills/recalc.h"
+#include "waybills/checks/chainchecks.h"
+#include "waybills/fuel/normdata.h"
+#include "waybills/history/history.h"
+#include "waybills/parts/objectlines.h"
+#include "waybills/recalc/recalc.h"
 
 #include <QCryptographicHash>
 

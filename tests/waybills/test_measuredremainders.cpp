@@ -1,8 +1,8 @@
 #include "app/bsp.h"
 #include "app/datamodule.h"
 #include "app/user.h"
-#include "framework/datefield.h"
-#include "framework/lookupbox.h"
+#include "framework/ui/datefield.h"
+#include "framework/ui/lookupbox.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
 #include "platform/database.h"
@@ -10,7 +10,7 @@
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
-#include "waybills/measuredremainders.h"
+#include "waybills/fuel/ui/measuredremainders.h"
 
 #include <QApplication>
 #include <QLabel>

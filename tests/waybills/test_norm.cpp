@@ -3,11 +3,11 @@
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
-#include "waybills/fmedapl.h"
-#include "waybills/journal.h"
-#include "waybills/norm.h"
-#include "waybills/normdata.h"
-#include "waybills/registration.h"
+#include "waybills/editor/ui/fmedapl.h"
+#include "waybills/fuel/norm.h"
+#include "waybills/fuel/normdata.h"
+#include "waybills/journal/ui/journal.h"
+#include "waybills/ui/registration.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,16 +1,16 @@
-#include "framework/editorpages.h"
-#include "framework/listpanel.h"
+#include "framework/ui/editorpages.h"
+#include "framework/ui/listpanel.h"
 #include "framework/querymodel.h"
 #include "platform/query.h"
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
 #include "waybilleditor.h"
-#include "waybills/fmedapl.h"
-#include "waybills/fmobjpl.h"
-#include "waybills/journal.h"
-#include "waybills/objectlines.h"
-#include "waybills/registration.h"
+#include "waybills/editor/ui/fmedapl.h"
+#include "waybills/journal/ui/journal.h"
+#include "waybills/parts/objectlines.h"
+#include "waybills/parts/ui/fmobjpl.h"
+#include "waybills/ui/registration.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,14 +1,14 @@
-#include "framework/datefield.h"
+#include "framework/ui/datefield.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/query.h"
 #include "support/frameworkfixture.h"
-#include "waybills/chainchecks.h"
-#include "waybills/fmrecalc.h"
-#include "waybills/fueldata.h"
-#include "waybills/prevwaybill.h"
-#include "waybills/recalc.h"
-#include "waybills/recalccommand.h"
+#include "waybills/checks/chainchecks.h"
+#include "waybills/editor/prevwaybill.h"
+#include "waybills/fuel/fueldata.h"
+#include "waybills/recalc/recalc.h"
+#include "waybills/recalc/recalccommand.h"
+#include "waybills/recalc/ui/fmrecalc.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>

@@ -2,15 +2,15 @@
 #include "app/commands.h"
 #include "app/datamodule.h"
 #include "app/user.h"
-#include "framework/datefield.h"
+#include "framework/ui/datefield.h"
 #include "framework/pickers.h"
 #include "platform/database.h"
 #include "platform/query.h"
 #include "support/datamodulefixture.h"
 #include "support/modal.h"
-#include "waybills/fmfindostgsm.h"
-#include "waybills/fuellines.h"
-#include "waybills/remaindersearch.h"
+#include "waybills/fuel/fuellines.h"
+#include "waybills/fuel/remaindersearch.h"
+#include "waybills/fuel/ui/fmfindostgsm.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "framework/editrecord.h"
-#include "waybills/clientlines.h"
-#include "waybills/rides.h"
+#include "waybills/rides/clientlines.h"
+#include "waybills/rides/rides.h"
 
 #include <gtest/gtest.h>
 

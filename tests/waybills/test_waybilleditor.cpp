@@ -1,13 +1,13 @@
-#include "framework/datefield.h"
-#include "framework/editorpages.h"
-#include "framework/lookupbox.h"
+#include "framework/ui/datefield.h"
+#include "framework/ui/editorpages.h"
+#include "framework/ui/lookupbox.h"
 #include "platform/query.h"
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
 #include "waybilleditor.h"
-#include "waybills/fmedapl.h"
-#include "waybills/journal.h"
+#include "waybills/editor/ui/fmedapl.h"
+#include "waybills/journal/ui/journal.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,15 +4,15 @@
 // own monitoring tables, for the data module's attachment.
 #include "app/bsp.h"
 #include "app/datamodule.h"
-#include "app/fmavtmain.h"
+#include "shell/fmavtmain.h"
 #include "app/login.h"
 #include "app/user.h"
 #include "platform/query.h"
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
-#include "waybills/fmedapl.h"
-#include "waybills/journal.h"
+#include "waybills/editor/ui/fmedapl.h"
+#include "waybills/journal/ui/journal.h"
 
 #include "smallpool.h"
 

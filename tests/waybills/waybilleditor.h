@@ -2,8 +2,8 @@
 
 #include "support/frameworkfixture.h"
 #include "support/modal.h"
-#include "waybills/fmedapl.h"
-#include "waybills/journal.h"
+#include "waybills/editor/ui/fmedapl.h"
+#include "waybills/journal/ui/journal.h"
 
 #include <QTabWidget>
 #include <QTest>

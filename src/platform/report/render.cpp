@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
-#include <QPrinter>
 
 #include <algorithm>
 
@@ -71,6 +70,8 @@ void drawText(QPainter& painter, const PageText& t) {
   }
 }
 
+}  // namespace
+
 QPageLayout a4Layout(const PageModel& model) {
   return QPageLayout(
       QPageSize(QPageSize::A4),
@@ -78,13 +79,10 @@ QPageLayout a4Layout(const PageModel& model) {
       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-// The paper in device pixels of a device of this resolution.
 QRectF paperRect(const PageModel& model, int resolution) {
   const double perMm = resolution / 25.4;
   return QRectF(0, 0, model.pageSize.width() * perMm, model.pageSize.height() * perMm);
 }
-
-}  // namespace
 
 void drawPage(QPainter& painter, const PageModel& model, int index, const QRectF& target) {
   if (index < 0 || index >= model.pageCount() || model.pageSize.isEmpty()) return;
@@ -108,32 +106,6 @@ void drawPage(QPainter& painter, const PageModel& model, int index, const QRectF
   }
   for (const PageText& t : page.texts) drawText(painter, t);
   painter.restore();
-}
-
-void printPages(const PageModel& model, QPrinter& printer) {
-  printer.setFullPage(true);
-  printer.setPageLayout(a4Layout(model));
-  if (!model.title.isEmpty()) printer.setDocName(model.title);
-  int from = 1;
-  int to = model.pageCount();
-  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-    from = std::max(from, printer.fromPage());
-    to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
-  }
-  if (from > to) return;
-  QPainter painter;
-  if (!painter.begin(&printer))
-    throw ReportError(
-        QStringLiteral("Не удалось начать печать на принтере «%1».").arg(printer.printerName()));
-  const QRectF target = paperRect(model, printer.resolution());
-  for (int n = from; n <= to; ++n) {
-    if (n > from && !printer.newPage()) {
-      painter.end();
-      throw ReportError(QStringLiteral("Принтер не принял лист %1.").arg(n));
-    }
-    drawPage(painter, model, n - 1, target);
-  }
-  if (!painter.end()) throw ReportError(QStringLiteral("Печать не завершена."));
 }
 
 void writePdf(const PageModel& model, QIODevice& device) {

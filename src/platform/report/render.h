@@ -5,11 +5,11 @@
 
 #include "platform/report/pagemodel.h"
 
+#include <QPageLayout>
 #include <QRectF>
 
 class QIODevice;
 class QPainter;
-class QPrinter;
 
 namespace report {
 
@@ -17,9 +17,10 @@ namespace report {
 // paper fills the rectangle's width; a target of the paper's proportions shows the whole page.
 void drawPage(QPainter& painter, const PageModel& model, int index, const QRectF& target);
 
-// Prints every page, or the range chosen in the printer (fromPage/toPage), on A4 in the report's
-// orientation. Throws ReportError when the printer cannot start.
-void printPages(const PageModel& model, QPrinter& printer);
+// A4 in the report's orientation, without margins: the paper of printers and PDF documents.
+QPageLayout a4Layout(const PageModel& model);
+// The paper in device pixels of a device of this resolution.
+QRectF paperRect(const PageModel& model, int resolution);
 
 // Writes the pages as a PDF document into an open device. Throws ReportError when it cannot.
 void writePdf(const PageModel& model, QIODevice& device);

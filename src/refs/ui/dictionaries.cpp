@@ -1,11 +1,11 @@
 #include "app/datamodule.h"
 #include "app/user.h"
 #include "framework/pickers.h"
-#include "refs/dictionarylists.h"
-#include "refs/dictionaryspecs.h"
-#include "refs/drivers.h"
-#include "refs/objectlist.h"
-#include "refs/registration.h"
+#include "refs/ui/dictionarylists.h"
+#include "refs/ui/dictionaryspecs.h"
+#include "refs/ui/drivers.h"
+#include "refs/ui/objectlist.h"
+#include "refs/ui/registration.h"
 
 #include <functional>
 

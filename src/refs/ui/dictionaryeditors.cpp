@@ -1,6 +1,6 @@
-#include "refs/dictionaryeditors.h"
+#include "refs/ui/dictionaryeditors.h"
 
-#include "refs/refeditor.h"
+#include "refs/ui/refeditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/editwindow.h"
+#include "framework/ui/editwindow.h"
 #include "framework/fieldspec.h"
 
 #include <QList>

@@ -1,11 +1,11 @@
-#include "refs/dictionarylists.h"
+#include "refs/ui/dictionarylists.h"
 
-#include "framework/querymodel.h"
+#include "framework/ui/querygrid.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "refs/dictionaryspecs.h"
+#include "refs/ui/dictionaryspecs.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "refs/dictionaryspecs.h"
+#include "refs/ui/dictionaryspecs.h"
 
 #include "app/rights.h"
 #include "app/user.h"
-#include "framework/editwindow.h"
-#include "refs/dictionaryeditors.h"
-#include "refs/drivers.h"
+#include "framework/ui/editwindow.h"
+#include "refs/ui/dictionaryeditors.h"
+#include "refs/ui/drivers.h"
 
 namespace dictionaries {
 

@@ -1,11 +1,11 @@
-#include "refs/drivers.h"
+#include "refs/ui/drivers.h"
 
-#include "framework/querymodel.h"
+#include "framework/ui/querygrid.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "refs/dictionaryspecs.h"
+#include "refs/ui/dictionaryspecs.h"
 
 #include <QFormLayout>
 #include <QLabel>

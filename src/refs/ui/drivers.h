@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/editwindow.h"
-#include "framework/listwindow.h"
+#include "framework/ui/editwindow.h"
+#include "framework/ui/listwindow.h"
 
 class QLabel;
 struct TUser;

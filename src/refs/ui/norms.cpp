@@ -1,6 +1,6 @@
-#include "refs/norms.h"
+#include "refs/ui/norms.h"
 
-#include "framework/editablegrid.h"
+#include "framework/ui/editablegrid.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"

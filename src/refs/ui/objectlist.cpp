@@ -1,11 +1,11 @@
-#include "refs/objectlist.h"
+#include "refs/ui/objectlist.h"
 
 #include "framework/querymodel.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
-#include "refs/dictionaryspecs.h"
 #include "refs/objectimport.h"
+#include "refs/ui/dictionaryspecs.h"
 
 #include <QAction>
 #include <QApplication>

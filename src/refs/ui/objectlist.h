@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/listwindow.h"
+#include "framework/ui/listwindow.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "refs/prices.h"
+#include "refs/ui/prices.h"
 
 #include "platform/dberror.h"
 #include "platform/messages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "refs/refeditor.h"
+#include "refs/ui/refeditor.h"
 
 class QLabel;
 

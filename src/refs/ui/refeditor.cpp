@@ -1,4 +1,4 @@
-#include "refs/refeditor.h"
+#include "refs/ui/refeditor.h"
 
 #include "platform/dberror.h"
 #include "refs/vehiclerules.h"

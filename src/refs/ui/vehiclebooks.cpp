@@ -3,11 +3,11 @@
 #include "app/datamodule.h"
 #include "app/user.h"
 #include "framework/pickers.h"
-#include "refs/registration.h"
-#include "refs/vehicledrivers.h"
-#include "refs/vehiclelists.h"
-#include "refs/vehicleperiods.h"
-#include "refs/vehicles.h"
+#include "refs/ui/registration.h"
+#include "refs/ui/vehicledrivers.h"
+#include "refs/ui/vehiclelists.h"
+#include "refs/ui/vehicleperiods.h"
+#include "refs/ui/vehicles.h"
 
 namespace {
 

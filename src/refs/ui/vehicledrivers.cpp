@@ -1,9 +1,9 @@
-#include "refs/vehicledrivers.h"
+#include "refs/ui/vehicledrivers.h"
 
 #include "framework/querymodel.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
-#include "refs/vehiclelists.h"
+#include "refs/ui/vehiclelists.h"
 #include "refs/vehiclerules.h"
 
 #include <QCheckBox>

@@ -1,14 +1,14 @@
-#include "refs/vehiclelists.h"
+#include "refs/ui/vehiclelists.h"
 
 #include "app/rights.h"
 #include "app/user.h"
 #include "platform/database.h"
 #include "refs/normrules.h"
-#include "refs/norms.h"
-#include "refs/prices.h"
-#include "refs/vehicledrivers.h"
-#include "refs/vehicleperiods.h"
-#include "refs/vehicles.h"
+#include "refs/ui/norms.h"
+#include "refs/ui/prices.h"
+#include "refs/ui/vehicledrivers.h"
+#include "refs/ui/vehicleperiods.h"
+#include "refs/ui/vehicles.h"
 
 namespace vehiclebooks {
 

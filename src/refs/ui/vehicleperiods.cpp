@@ -1,9 +1,9 @@
-#include "refs/vehicleperiods.h"
+#include "refs/ui/vehicleperiods.h"
 
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "refs/normrules.h"
-#include "refs/vehiclelists.h"
+#include "refs/ui/vehiclelists.h"
 #include "refs/vehiclerules.h"
 
 #include <QAction>

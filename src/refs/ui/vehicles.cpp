@@ -1,11 +1,11 @@
-#include "refs/vehicles.h"
+#include "refs/ui/vehicles.h"
 
-#include "framework/fieldbinding.h"
-#include "framework/querymodel.h"
+#include "framework/ui/fieldbinding.h"
+#include "framework/ui/querygrid.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "refs/vehiclelists.h"
+#include "refs/ui/vehiclelists.h"
 #include "refs/vehiclerules.h"
 
 #include <QCheckBox>

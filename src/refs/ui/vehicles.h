@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/listwindow.h"
-#include "refs/refeditor.h"
+#include "framework/ui/listwindow.h"
+#include "refs/ui/refeditor.h"
 
 class QCheckBox;
 class QLabel;

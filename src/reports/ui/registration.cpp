@@ -1,11 +1,11 @@
-#include "reports/registration.h"
+#include "reports/ui/registration.h"
 
 #include "app/commands.h"
 #include "app/datamodule.h"
 #include "reports/catalogue.h"
-#include "reports/reportrun.h"
 #include "reports/reportxlsx.h"
-#include "reports/workbookjob.h"
+#include "reports/ui/previewreport.h"
+#include "reports/ui/workbookrun.h"
 
 void registerReports() {
   reports::registerChecks();

@@ -1,9 +1,9 @@
 #include "app/commands.h"
 #include "app/datamodule.h"
+#include "reports/ui/workbookrun.h"
 #include "reports/waybilldocs.h"
 #include "reports/workbookjob.h"
-#include "reports/workbookrun.h"
-#include "waybills/printplan.h"
+#include "waybills/journal/printplan.h"
 
 namespace reports {
 

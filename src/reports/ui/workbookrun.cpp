@@ -1,41 +1,23 @@
-#include "reports/workbookrun.h"
+#include "reports/ui/workbookrun.h"
 
-#include "framework/fmwait.h"
+#include "app/bsp.h"
+#include "app/datamodule.h"
+#include "app/user.h"
+#include "framework/context.h"
+#include "framework/ui/fmwait.h"
 #include "framework/routines.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/workbook/desktop.h"
+#include "reports/reportfolders.h"
 #include "reports/reportrun.h"
+#include "reports/waybilldocs.h"
 #include "reports/workbookjob.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 namespace reports {
-
-namespace {
-std::pair<QString, QString>& folders() {
-  static std::pair<QString, QString> chosen;
-  return chosen;
-}
-}  // namespace
-
-QString reportTemplatesFolder() {
-  if (!folders().first.isEmpty()) return folders().first;
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Reports"));
-}
-
-QString reportWorkFolder() {
-  if (!folders().second.isEmpty()) return folders().second;
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-      .filePath(QStringLiteral("reports"));
-}
-
-void setReportFolders(const QString& templates, const QString& work) {
-  folders() = {templates, work};
-}
 
 bool runWorkbookDocument(const QString& target, db::Database& db, const TBsp& bsp,
                          const TUser& user, int key, QWidget* parent) {
@@ -66,6 +48,12 @@ bool runWorkbookDocument(const QString& target, db::Database& db, const TBsp& bs
   if (!xlsx::openInDesktop(path))
     msg::info(QStringLiteral("Документ сохранен в файле %1.").arg(QDir::toNativeSeparators(path)));
   return true;
+}
+
+void PrintWaybillAppendix(FrameworkContext& ctx, int key, QWidget* parent) {
+  TDM* dm = TDM::of(ctx);
+  const TBsp bsp = dm ? dm->bsp() : TBsp{};
+  runWorkbookDocument(kAppendixTarget, ctx.db, bsp, userOf(ctx), key, parent);
 }
 
 }  // namespace reports

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+struct FrameworkContext;
 struct TBsp;
 struct TUser;
 
@@ -11,14 +12,6 @@ class Database;
 }
 
 namespace reports {
-
-// The templates: the folder Reports beside the program.
-QString reportTemplatesFolder();
-// The working copies ("rep00.xlsx" ... "rep99.xlsx"): a folder of the user's own, since the
-// program's folder is seldom writable.
-QString reportWorkFolder();
-// Other folders for both (tests); empty texts give back the usual ones.
-void setReportFolders(const QString& templates, const QString& work);
 
 // A workbook document of the catalogue made for a window: the wait window while it is made
 // (its "Прервать" stops the document at the next record), a working copy in the user's folder
@@ -29,5 +22,13 @@ void setReportFolders(const QString& templates, const QString& work);
 // was made.
 bool runWorkbookDocument(const QString& target, db::Database& db, const TBsp& bsp,
                          const TUser& user, int key, QWidget* parent);
+
+// The waybill appendix (waybilldocs.h) for a waybill window: made, shown in the spreadsheet
+// program, failures told.
+void PrintWaybillAppendix(FrameworkContext& ctx, int key, QWidget* parent);
+
+// The documents of this program, registered in the catalogue (workbookjob.h); the menu's
+// targets and the waybill windows' printing of the appendix plugged in. Called once at start.
+void registerWorkbookDocuments();
 
 }  // namespace reports

@@ -1,8 +1,8 @@
-#include "waybills/chainchecks.h"
+#include "waybills/checks/chainchecks.h"
 
 #include "platform/database.h"
 #include "platform/query.h"
-#include "waybills/prevwaybill.h"
+#include "waybills/editor/prevwaybill.h"
 
 namespace chainchecks {
 

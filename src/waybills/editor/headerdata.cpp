@@ -1,4 +1,4 @@
-#include "waybills/headerdata.h"
+#include "waybills/editor/headerdata.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "waybills/headerrules.h"
-#include "waybills/prevwaybill.h"
+#include "waybills/editor/headerrules.h"
+#include "waybills/editor/prevwaybill.h"
 
 #include <optional>
 

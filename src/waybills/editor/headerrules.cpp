@@ -1,12 +1,7 @@
-#include "waybills/headerrules.h"
+#include "waybills/editor/headerrules.h"
 
-#include "app/bsp.h"
-#include "app/calendar.h"
-#include "framework/editrecord.h"
 #include "platform/dberror.h"
-#include "waybills/headerdata.h"
-
-#include <QHash>
+#include "waybills/editor/headerdata.h"
 
 #include <limits>
 
@@ -14,7 +9,6 @@ namespace headerrules {
 
 namespace {
 
-constexpr int kDayMinutes = 1440;
 constexpr qint64 kIntMax = std::numeric_limits<qint32>::max();
 
 const QString kFact = QStringLiteral("FACT");
@@ -142,204 +136,9 @@ void takeVehicle(RuleResult& r, Header& h, int car, int driver, bool withRoute, 
   r.recomputeNorm = true;
 }
 
-int intOf(const QVariant& v) {
-  return (!v.isValid() || v.isNull()) ? 0 : v.toInt();
-}
-
-Decimal4 decimalOf(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return {};
-  if (v.userType() == qMetaTypeId<Decimal4>()) return v.value<Decimal4>();
-  if (v.userType() == QMetaType::QString) return Decimal4::parse(v.toString()).value_or(Decimal4());
-  return Decimal4::fromDouble(v.toDouble());
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-
-Schedule scheduleOf(const VehicleCard& card) {
-  Schedule s;
-  if (card.hin != 0 || card.minutin != 0 || card.hout != 0 || card.mout != 0)
-    s.length = (card.hout * 60 + card.mout) - (card.hin * 60 + card.minutin);
-  if (card.hbreak != 0 || card.mbreak != 0) s.pause = card.hbreak * 60 + card.mbreak;
-  return s;
-}
-
-bool isNightMinute(int minute, NightWindow night) {
-  if (night.from == night.to) return false;
-  if (night.from < night.to) return minute >= night.from && minute < night.to;
-  return minute >= night.from || minute < night.to;
-}
-
-WorkTime workTime(const DayTimes& times, int days, const std::optional<VehicleCard>& card,
-                  NightWindow night) {
-  WorkTime w;
-  if (!card) return w;
-  const Schedule schedule = scheduleOf(*card);
-  const int s = times.departure();
-  const int e = times.arrival();
-  const bool sameDay = days == 1 && s <= e;
-  const bool overMidnight = days == 2 && e < s;
-  auto countNight = [&](int from, int to) {
-    for (int m = std::max(from, 0); m < std::min(to, kDayMinutes); ++m)
-      if (isNightMinute(m, night)) ++w.night;
-  };
-  if (sameDay) {
-    countNight(s, e);
-  } else if (overMidnight) {
-    countNight(s, kDayMinutes);
-    countNight(0, e);
-  }
-  if (schedule.length > 0) {
-    if (w.night >= schedule.length) w.night -= schedule.pause;
-    if (sameDay || overMidnight) {
-      w.work = sameDay ? e - s : kDayMinutes - s + e;
-      if (w.work >= schedule.length) w.work -= schedule.pause;
-    } else {
-      w.work = days * (schedule.length - schedule.pause);
-    }
-  }
-  return w;
-}
-
-bool isWinterDate(const QDate& date, const WinterPeriod& winter) {
-  return IsWinterDate(date, winter.from, winter.to);
-}
-
-bool isHoliday(const QDate& date) {
-  return date.isValid() && date.dayOfWeek() >= 6;
-}
-
-int daysCovered(const QDate& departure, const QDate& arrival) {
-  if (!departure.isValid() || !arrival.isValid()) return 0;
-  return static_cast<int>(departure.daysTo(arrival)) + 1;
-}
-
-qint64 mileage(qint64 kmin, qint64 kmout) {
-  if ((kmin != 0 || kmout != 0) && kmout >= kmin) return kmout - kmin;
-  return 0;
-}
-
-int decimalHoursHundredths(int hours, int minutes) {
-  // minutes * 100 / 60 never ends in exactly one half, so rounding needs no tie rule.
-  const int share = minutes >= 0 ? (minutes * 100 + 30) / 60 : -((-minutes * 100 + 30) / 60);
-  return hours * 100 + share;
-}
-
-QString decimalHoursText(int hours, int minutes) {
-  const int h = decimalHoursHundredths(hours, minutes);
-  const int a = h < 0 ? -h : h;
-  const QString text = QStringLiteral("%1,%2").arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
-  return h < 0 ? QLatin1Char('-') + text : text;
-}
-
-TimesProblem checkTimes(const DayTimes& times, int days) {
-  if (times.hin < 0 || times.hin > 23 || times.hout < 0 || times.hout > 23)
-    return TimesProblem::HourOutOfRange;
-  if (times.minutin < 0 || times.minutin > 59 || times.mout < 0 || times.mout > 59)
-    return TimesProblem::MinuteOutOfRange;
-  if (days == 1 && times.arrival() < times.departure()) return TimesProblem::ReturnBeforeDeparture;
-  return TimesProblem::None;
-}
-
-HeaderSettings HeaderSettings::fromBsp(const TBsp& bsp) {
-  HeaderSettings s;
-  s.workDate = bsp.WorkDate;
-  s.night = {bsp.NightFrom, bsp.NightTo};
-  s.winter = {bsp.WinTimeFrom.date(), bsp.WinTimeTo.date()};
-  s.paramDriver = bsp.Driver;
-  s.paramCar = bsp.Car;
-  return s;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-Header readHeader(const EditRecord& record) {
-  auto i = [&](const char* f) { return intOf(record.value(QString::fromLatin1(f))); };
-  auto d = [&](const char* f) { return decimalOf(record.value(QString::fromLatin1(f))); };
-  auto date = [&](const char* f) { return record.value(QString::fromLatin1(f)).toDate(); };
-  Header h;
-  h.roadlist = i("ROADLIST");
-  h.snumber = record.text(QStringLiteral("SNUMBER"));
-  h.datein = date("DATEIN");
-  h.dateout = date("DATEOUT");
-  h.car = i("CAR");
-  h.driver = i("DRIVER");
-  h.driver2 = i("DRIVER2");
-  h.trailer = i("TRAILER");
-  h.fuel = i("FUEL");
-  h.client = i("CLIENT");
-  h.route = i("ROUTE");
-  h.times = {i("HIN"), i("MINUTIN"), i("HOUT"), i("MOUT")};
-  h.days = i("DAYS");
-  h.kmin = i("KMIN");
-  h.kmout = i("KMOUT");
-  h.ostin = d("OSTIN");
-  h.ostout = d("OSTOUT");
-  h.lit = d("LIT");
-  h.fact = d("FACT");
-  h.norm = d("NORM");
-  h.accdate = date("ACCDATE");
-  h.km = i("KM");
-  h.hours = i("HOURS");
-  h.minutes = i("MINUTES");
-  h.nhours = i("NHOURS");
-  h.nmin = i("NMIN");
-  return h;
-}
-
-QVariant RuleResult::value(const QString& field) const {
-  for (const Change& c : changes)
-    if (c.field == field) return c.value;
-  return {};
-}
-
-void applyChanges(const RuleResult& result, EditRecord& record) {
-  for (const Change& c : result.changes) record.setValue(c.field, c.value);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-QString fieldCaption(const QString& field) {
-  static const QHash<QString, QString> captions = {
-      {QStringLiteral("SNUMBER"), QStringLiteral("Номер путевого листа")},
-      {QStringLiteral("DATEIN"), QStringLiteral("Дата выезда")},
-      {QStringLiteral("DATEOUT"), QStringLiteral("Дата возвр.")},
-      {QStringLiteral("ACCDATE"), QStringLiteral("Дата отношения")},
-      {QStringLiteral("DRIVER"), QStringLiteral("Водитель")},
-      {QStringLiteral("CAR"), QStringLiteral("Машина")},
-      {QStringLiteral("HIN"), QStringLiteral("Выезд, ч")},
-      {QStringLiteral("MINUTIN"), QStringLiteral("Выезд, мин")},
-      {QStringLiteral("HOUT"), QStringLiteral("Возвр., ч")},
-      {QStringLiteral("MOUT"), QStringLiteral("Возвр., мин")},
-      {QStringLiteral("KMIN"), QStringLiteral("Спидометр, выезд")},
-      {QStringLiteral("KMOUT"), QStringLiteral("Спидометр, возвр.")},
-      {QStringLiteral("KM"), QStringLiteral("Отраб., км")},
-      {QStringLiteral("DAYS"), QStringLiteral("Отраб., дней")},
-      {QStringLiteral("HOURS"), QStringLiteral("Отраб., ч")},
-      {QStringLiteral("MINUTES"), QStringLiteral("Отраб., мин")},
-      {QStringLiteral("NHOURS"), QStringLiteral("Ночные, ч")},
-      {QStringLiteral("NMIN"), QStringLiteral("Ночные, мин")},
-      {QStringLiteral("HREP"), QStringLiteral("Рем, ч")},
-      {QStringLiteral("MREP"), QStringLiteral("Рем, мин")},
-      {QStringLiteral("HSHIP"), QStringLiteral("Погр/разгр, ч")},
-      {QStringLiteral("MSHIP"), QStringLiteral("Погр/разгр, мин")},
-      {QStringLiteral("OSTIN"), QStringLiteral("Ост при выезде")},
-      {QStringLiteral("OSTOUT"), QStringLiteral("Ост при возвр")},
-      {QStringLiteral("LIT"), QStringLiteral("Запр/закупл")},
-      {QStringLiteral("FACT"), QStringLiteral("Фактически")},
-      {QStringLiteral("NORM"), QStringLiteral("По норме")},
-      {QStringLiteral("TNKM"), QStringLiteral("Тоннокм")},
-      {QStringLiteral("MOTOH"), QStringLiteral("Моточс")},
-      {QStringLiteral("PASSNUM"), QStringLiteral("Кол-во перевалов")},
-      {QStringLiteral("KZ"), QStringLiteral("Кол-во подьемов кузова")},
-      {QStringLiteral("POMPNUM"), QStringLiteral("Часов с насосом")},
-      {QStringLiteral("WARM"), QStringLiteral("Часов разогр. двиг")},
-      {QStringLiteral("NUMREQ"), QStringLiteral("Номер заявки")},
-      {QStringLiteral("DTREQ"), QStringLiteral("Дата заявки")},
-  };
-  return captions.value(field, field);
-}
 
 QList<Problem> checkHeader(const Header& h, int tank) {
   QList<Problem> out;

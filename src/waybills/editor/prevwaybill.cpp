@@ -1,7 +1,7 @@
-#include "waybills/prevwaybill.h"
+#include "waybills/editor/prevwaybill.h"
 
 #include "platform/query.h"
-#include "waybills/fuellines.h"
+#include "waybills/fuel/fuellines.h"
 
 #include <limits>
 #include <tuple>

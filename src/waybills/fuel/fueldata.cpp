@@ -1,10 +1,10 @@
-#include "waybills/fueldata.h"
+#include "waybills/fuel/fueldata.h"
 
 #include "framework/editrecord.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/query.h"
-#include "waybills/prevwaybill.h"
+#include "waybills/editor/prevwaybill.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waybills/fuellines.h"
+#include "waybills/fuel/fuellines.h"
 
 #include <functional>
 #include <memory>

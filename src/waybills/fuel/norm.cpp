@@ -1,4 +1,4 @@
-#include "waybills/norm.h"
+#include "waybills/fuel/norm.h"
 
 #include "framework/routines.h"
 

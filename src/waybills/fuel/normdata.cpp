@@ -1,4 +1,4 @@
-#include "waybills/normdata.h"
+#include "waybills/fuel/normdata.h"
 
 #include "app/bsp.h"
 #include "app/datamodule.h"

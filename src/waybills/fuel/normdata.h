@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waybills/norm.h"
+#include "waybills/fuel/norm.h"
 
 #include <QDate>
 #include <QString>

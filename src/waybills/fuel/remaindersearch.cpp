@@ -1,10 +1,10 @@
-#include "waybills/remaindersearch.h"
+#include "waybills/fuel/remaindersearch.h"
 
 #include "app/rights.h"
 #include "app/user.h"
 #include "platform/database.h"
 #include "platform/query.h"
-#include "waybills/prevwaybill.h"
+#include "waybills/editor/prevwaybill.h"
 
 namespace remainders {
 

@@ -1,10 +1,10 @@
-#include "waybills/demohistory.h"
+#include "waybills/history/demohistory.h"
 
 #include "app/bsp.h"
 #include "app/constants.h"
 #include "platform/database.h"
 #include "refs/demodata.h"
-#include "waybills/history.h"
+#include "waybills/history/history.h"
 
 #include <QDate>
 #include <QElapsedTimer>

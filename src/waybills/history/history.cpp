@@ -1,15 +1,15 @@
-#include "waybills/history.h"
+#include "waybills/history/history.h"
 
 #include "app/bsp.h"
 #include "platform/database.h"
 #include "platform/query.h"
-#include "waybills/fuellines.h"
-#include "waybills/historywriter.h"
-#include "waybills/norm.h"
-#include "waybills/normdata.h"
-#include "waybills/objectlines.h"
-#include "waybills/rides.h"
-#include "waybills/routeparts.h"
+#include "waybills/fuel/fuellines.h"
+#include "waybills/fuel/norm.h"
+#include "waybills/fuel/normdata.h"
+#include "waybills/history/historywriter.h"
+#include "waybills/parts/objectlines.h"
+#include "waybills/parts/routeparts.h"
+#include "waybills/rides/rides.h"
 
 #include <algorithm>
 #include <cmath>

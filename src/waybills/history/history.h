@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waybills/headerrules.h"
+#include "waybills/editor/headerrules.h"
 
 #include <QDate>
 

@@ -1,4 +1,4 @@
-#include "waybills/historywriter.h"
+#include "waybills/history/historywriter.h"
 
 #include "platform/database.h"
 #include "platform/query.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "waybills/fuellines.h"
-#include "waybills/headerrules.h"
-#include "waybills/history.h"
-#include "waybills/norm.h"
-#include "waybills/rides.h"
+#include "waybills/editor/headerrules.h"
+#include "waybills/fuel/fuellines.h"
+#include "waybills/fuel/norm.h"
+#include "waybills/history/history.h"
+#include "waybills/rides/rides.h"
 
 #include <memory>
 #include <vector>

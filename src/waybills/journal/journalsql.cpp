@@ -1,4 +1,4 @@
-#include "waybills/journalsql.h"
+#include "waybills/journal/journalsql.h"
 
 #include "app/bsp.h"
 #include "app/rights.h"

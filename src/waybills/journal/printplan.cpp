@@ -1,4 +1,4 @@
-#include "waybills/printplan.h"
+#include "waybills/journal/printplan.h"
 
 #include "platform/database.h"
 #include "platform/query.h"

@@ -1,4 +1,4 @@
-#include "waybills/additionalhours.h"
+#include "waybills/parts/additionalhours.h"
 
 #include "framework/routines.h"
 #include "platform/database.h"

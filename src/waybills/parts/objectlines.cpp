@@ -1,4 +1,4 @@
-#include "waybills/objectlines.h"
+#include "waybills/parts/objectlines.h"
 
 #include "framework/editrecord.h"
 #include "platform/query.h"

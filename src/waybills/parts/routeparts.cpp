@@ -1,4 +1,4 @@
-#include "waybills/routeparts.h"
+#include "waybills/parts/routeparts.h"
 
 #include "framework/routines.h"
 #include "platform/database.h"

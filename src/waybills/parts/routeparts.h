@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/decimal.h"
-#include "waybills/headerrules.h"
-#include "waybills/norm.h"
+#include "waybills/editor/headerrules.h"
+#include "waybills/fuel/norm.h"
 
 #include <QDate>
 #include <QString>

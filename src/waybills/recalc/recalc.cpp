@@ -1,12 +1,12 @@
-#include "waybills/recalc.h"
+#include "waybills/recalc/recalc.h"
 
 #include "app/bsp.h"
 #include "app/rights.h"
 #include "app/user.h"
 #include "platform/database.h"
 #include "platform/query.h"
-#include "waybills/fueldata.h"
-#include "waybills/prevwaybill.h"
+#include "waybills/editor/prevwaybill.h"
+#include "waybills/fuel/fueldata.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "waybills/fuellines.h"
-#include "waybills/normdata.h"
+#include "waybills/fuel/fuellines.h"
+#include "waybills/fuel/normdata.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "waybills/recalccommand.h"
+#include "waybills/recalc/recalccommand.h"
 
 #include "app/bsp.h"
 #include "app/constants.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waybills/recalc.h"
+#include "waybills/recalc/recalc.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "waybills/clientlines.h"
+#include "waybills/rides/clientlines.h"
 
 namespace clientlines {
 

@@ -4,7 +4,7 @@
 // from. The leave rules and the work time are those of every line of a waybill (rides.h); the
 // client editor (TfmEdAplCli) forwards to them with the client lines' night columns.
 
-#include "waybills/rides.h"
+#include "waybills/rides/rides.h"
 
 #include <optional>
 

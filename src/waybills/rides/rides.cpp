@@ -1,4 +1,4 @@
-#include "waybills/rides.h"
+#include "waybills/rides/rides.h"
 
 #include "framework/editrecord.h"
 #include "framework/routines.h"

@@ -18,8 +18,8 @@
 // when the vehicle's card has none (lineWorkTime).
 
 #include "platform/decimal.h"
-#include "waybills/headerrules.h"
-#include "waybills/norm.h"
+#include "waybills/editor/headerrules.h"
+#include "waybills/fuel/norm.h"
 
 #include <QDate>
 

@@ -1,4 +1,4 @@
-#include "waybills/ridesdata.h"
+#include "waybills/rides/ridesdata.h"
 
 #include "platform/query.h"
 

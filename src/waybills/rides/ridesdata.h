@@ -3,8 +3,8 @@
 // What the ride and client lines read from the database besides their own row. Failures throw
 // db::DbError.
 
-#include "waybills/clientlines.h"
-#include "waybills/rides.h"
+#include "waybills/rides/clientlines.h"
+#include "waybills/rides/rides.h"
 
 #include <utility>
 #include <vector>

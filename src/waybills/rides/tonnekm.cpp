@@ -1,4 +1,4 @@
-#include "waybills/tonnekm.h"
+#include "waybills/rides/tonnekm.h"
 
 #include "platform/query.h"
 

@@ -9,7 +9,7 @@
 // entered by hand, in the data of every version that has NRIDES, without a column of its own.
 
 #include "platform/decimal.h"
-#include "waybills/rides.h"
+#include "waybills/rides/rides.h"
 
 #include <QString>
 

@@ -1,17 +1,17 @@
-#include "waybills/registration.h"
+#include "waybills/ui/registration.h"
 
 #include "app/bsp.h"
 #include "app/commands.h"
 #include "app/datamodule.h"
-#include "waybills/fmedapl.h"
-#include "waybills/fmedaplgsm.h"
-#include "waybills/fmedaplrideline.h"
-#include "waybills/fmfindostgsm.h"
-#include "waybills/fmrecalc.h"
-#include "waybills/fmrlparts.h"
-#include "waybills/journal.h"
-#include "waybills/measuredremainders.h"
-#include "waybills/normdata.h"
+#include "waybills/editor/ui/fmedapl.h"
+#include "waybills/fuel/normdata.h"
+#include "waybills/fuel/ui/fmedaplgsm.h"
+#include "waybills/fuel/ui/fmfindostgsm.h"
+#include "waybills/fuel/ui/measuredremainders.h"
+#include "waybills/journal/ui/journal.h"
+#include "waybills/parts/ui/fmrlparts.h"
+#include "waybills/recalc/ui/fmrecalc.h"
+#include "waybills/rides/ui/fmedaplrideline.h"
 
 void registerWaybills() {
   registerFuelLineEditor();

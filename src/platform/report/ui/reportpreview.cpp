@@ -1,10 +1,11 @@
-#include "platform/report/reportpreview.h"
+#include "platform/report/ui/reportpreview.h"
 
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/report/render.h"
 #include "platform/report/reporterror.h"
 #include "platform/report/runner.h"
+#include "platform/report/ui/printing.h"
 
 #include <QAction>
 #include <QComboBox>

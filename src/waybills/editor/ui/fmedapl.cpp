@@ -1,10 +1,10 @@
-#include "waybills/fmedapl.h"
+#include "waybills/editor/ui/fmedapl.h"
 
-#include "framework/datefield.h"
-#include "framework/editorpages.h"
-#include "framework/fieldbinding.h"
-#include "framework/listpanel.h"
-#include "framework/lookupbox.h"
+#include "framework/ui/datefield.h"
+#include "framework/ui/editorpages.h"
+#include "framework/ui/fieldbinding.h"
+#include "framework/ui/listpanel.h"
+#include "framework/ui/lookupbox.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
 #include "framework/routines.h"
@@ -12,8 +12,8 @@
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "waybills/objectlines.h"
-#include "waybills/printplan.h"
+#include "waybills/journal/printplan.h"
+#include "waybills/parts/objectlines.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/editwindow.h"
-#include "waybills/fuellines.h"
-#include "waybills/headerrules.h"
-#include "waybills/rides.h"
+#include "framework/ui/editwindow.h"
+#include "waybills/editor/headerrules.h"
+#include "waybills/fuel/fuellines.h"
+#include "waybills/rides/rides.h"
 
 #include <functional>
 #include <optional>

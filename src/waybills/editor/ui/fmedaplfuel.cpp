@@ -5,8 +5,8 @@
 
 #include "app/bsp.h"
 #include "app/datamodule.h"
-#include "framework/editorpages.h"
-#include "framework/listpanel.h"
+#include "framework/ui/editorpages.h"
+#include "framework/ui/listpanel.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
 #include "framework/routines.h"
@@ -14,8 +14,8 @@
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "waybills/fmedapl.h"
-#include "waybills/fueldata.h"
+#include "waybills/editor/ui/fmedapl.h"
+#include "waybills/fuel/fueldata.h"
 
 #include <QGridLayout>
 #include <QLabel>

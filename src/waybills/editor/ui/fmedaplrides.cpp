@@ -5,17 +5,17 @@
 
 #include "app/bsp.h"
 #include "app/datamodule.h"
-#include "framework/editorpages.h"
-#include "framework/listpanel.h"
+#include "framework/ui/editorpages.h"
+#include "framework/ui/listpanel.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
 #include "framework/routines.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
-#include "waybills/fmedapl.h"
-#include "waybills/ridesdata.h"
-#include "waybills/tonnekm.h"
+#include "waybills/editor/ui/fmedapl.h"
+#include "waybills/rides/ridesdata.h"
+#include "waybills/rides/tonnekm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -5,7 +5,7 @@
 #include "app/bsp.h"
 #include "app/datamodule.h"
 #include "framework/fieldspec.h"
-#include "waybills/headerrules.h"
+#include "waybills/editor/headerrules.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "waybills/lineeditor.h"
+#include "waybills/editor/ui/lineeditor.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/editwindow.h"
+#include "framework/ui/editwindow.h"
 
 // The editor of one line of a waybill (a fill, a ride, a client service): no name box, its
 // statements in the list transaction as the lines' own list would run them, every save committed,

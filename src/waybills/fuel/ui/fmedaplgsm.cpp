@@ -1,14 +1,14 @@
-#include "waybills/fmedaplgsm.h"
+#include "waybills/fuel/ui/fmedaplgsm.h"
 
 #include "framework/context.h"
 #include "framework/editrecord.h"
-#include "framework/fieldbinding.h"
+#include "framework/ui/fieldbinding.h"
 #include "framework/pickers.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "waybills/fuellines.h"
-#include "waybills/headerrules.h"
+#include "waybills/editor/headerrules.h"
+#include "waybills/fuel/fuellines.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

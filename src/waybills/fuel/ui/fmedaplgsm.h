@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waybills/lineeditor.h"
+#include "waybills/editor/ui/lineeditor.h"
 
 class QLabel;
 

@@ -1,14 +1,14 @@
-#include "waybills/fmfindostgsm.h"
+#include "waybills/fuel/ui/fmfindostgsm.h"
 
 #include "app/bsp.h"
 #include "app/commands.h"
 #include "app/datamodule.h"
 #include "framework/context.h"
-#include "framework/datefield.h"
+#include "framework/ui/datefield.h"
 #include "framework/pickers.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
-#include "waybills/fueldata.h"
+#include "waybills/fuel/fueldata.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waybills/remaindersearch.h"
+#include "waybills/fuel/remaindersearch.h"
 
 #include <QDialog>
 

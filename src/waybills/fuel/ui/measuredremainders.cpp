@@ -1,10 +1,10 @@
-#include "waybills/measuredremainders.h"
+#include "waybills/fuel/ui/measuredremainders.h"
 
 #include "app/bsp.h"
 #include "app/datamodule.h"
 #include "app/rights.h"
 #include "app/user.h"
-#include "framework/lookupbox.h"
+#include "framework/ui/lookupbox.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
 #include "platform/database.h"
@@ -12,7 +12,7 @@
 #include "platform/decimal.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "waybills/journalsql.h"
+#include "waybills/journal/journalsql.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

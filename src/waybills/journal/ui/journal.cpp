@@ -1,13 +1,13 @@
-#include "waybills/journal.h"
+#include "waybills/journal/ui/journal.h"
 
-#include "app/accdate.h"
+#include "app/ui/accdate.h"
 #include "app/commands.h"
-#include "framework/listpanel.h"
-#include "framework/querymodel.h"
+#include "framework/ui/listpanel.h"
+#include "framework/ui/querygrid.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
-#include "waybills/fmedapl.h"
+#include "waybills/editor/ui/fmedapl.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/listwindow.h"
-#include "waybills/journalsql.h"
-#include "waybills/printplan.h"
+#include "framework/ui/listwindow.h"
+#include "waybills/journal/journalsql.h"
+#include "waybills/journal/printplan.h"
 
 class QLabel;
 

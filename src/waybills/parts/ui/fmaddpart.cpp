@@ -1,4 +1,4 @@
-#include "waybills/fmaddpart.h"
+#include "waybills/parts/ui/fmaddpart.h"
 
 #include "app/bsp.h"
 #include "app/datamodule.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/abstrform.h"
-#include "waybills/routeparts.h"
+#include "framework/ui/abstrform.h"
+#include "waybills/parts/routeparts.h"
 
 struct FrameworkContext;
 class QLineEdit;

@@ -1,10 +1,10 @@
-#include "waybills/fmobjpl.h"
+#include "waybills/parts/ui/fmobjpl.h"
 
 #include "app/bsp.h"
 #include "app/datamodule.h"
 #include "framework/context.h"
 #include "framework/editrecord.h"
-#include "framework/fieldbinding.h"
+#include "framework/ui/fieldbinding.h"
 #include "framework/routines.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"

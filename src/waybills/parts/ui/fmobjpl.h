@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/editwindow.h"
-#include "waybills/objectlines.h"
+#include "framework/ui/editwindow.h"
+#include "waybills/parts/objectlines.h"
 
 #include <QComboBox>
 

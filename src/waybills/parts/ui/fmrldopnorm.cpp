@@ -1,12 +1,12 @@
-#include "waybills/fmrldopnorm.h"
+#include "waybills/parts/ui/fmrldopnorm.h"
 
 #include "framework/context.h"
-#include "framework/editablegrid.h"
+#include "framework/ui/editablegrid.h"
 #include "framework/pickers.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "waybills/normdata.h"
+#include "waybills/fuel/normdata.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

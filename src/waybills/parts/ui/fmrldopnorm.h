@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/abstrform.h"
-#include "waybills/additionalhours.h"
+#include "framework/ui/abstrform.h"
+#include "waybills/parts/additionalhours.h"
 
 struct FrameworkContext;
 class EditableGrid;

@@ -1,16 +1,16 @@
-#include "waybills/fmrlparts.h"
+#include "waybills/parts/ui/fmrlparts.h"
 
 #include "framework/context.h"
-#include "framework/editablegrid.h"
+#include "framework/ui/editablegrid.h"
 #include "framework/pickers.h"
 #include "framework/routines.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "waybills/fmaddpart.h"
-#include "waybills/fmrldopnorm.h"
-#include "waybills/normdata.h"
+#include "waybills/fuel/normdata.h"
+#include "waybills/parts/ui/fmaddpart.h"
+#include "waybills/parts/ui/fmrldopnorm.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "waybills/fmrecalc.h"
+#include "waybills/recalc/ui/fmrecalc.h"
 
 #include "app/bsp.h"
 #include "app/commands.h"
@@ -6,8 +6,8 @@
 #include "app/rights.h"
 #include "app/tasksparams.h"
 #include "framework/context.h"
-#include "framework/datefield.h"
-#include "framework/lookupbox.h"
+#include "framework/ui/datefield.h"
+#include "framework/ui/lookupbox.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 

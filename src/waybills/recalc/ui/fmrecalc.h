@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/user.h"
-#include "framework/abstrform.h"
-#include "waybills/recalc.h"
+#include "framework/ui/abstrform.h"
+#include "waybills/recalc/recalc.h"
 
 class DateField;
 class LookupBox;

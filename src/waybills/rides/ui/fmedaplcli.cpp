@@ -1,15 +1,15 @@
-#include "waybills/fmedaplcli.h"
+#include "waybills/rides/ui/fmedaplcli.h"
 
-#include "framework/datefield.h"
+#include "framework/ui/datefield.h"
 #include "framework/editrecord.h"
-#include "framework/fieldbinding.h"
-#include "framework/lookupbox.h"
+#include "framework/ui/fieldbinding.h"
+#include "framework/ui/lookupbox.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "waybills/headerdata.h"
-#include "waybills/lineboxes.h"
-#include "waybills/ridesdata.h"
+#include "waybills/editor/headerdata.h"
+#include "waybills/editor/ui/lineboxes.h"
+#include "waybills/rides/ridesdata.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "waybills/headerrules.h"
-#include "waybills/lineeditor.h"
+#include "waybills/editor/headerrules.h"
+#include "waybills/editor/ui/lineeditor.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "waybills/lineeditor.h"
-#include "waybills/norm.h"
-#include "waybills/rides.h"
+#include "waybills/editor/ui/lineeditor.h"
+#include "waybills/fuel/norm.h"
+#include "waybills/rides/rides.h"
 
 #include <optional>
 

@@ -1,13 +1,13 @@
-#include "waybills/fmtonnekm.h"
+#include "waybills/rides/ui/fmtonnekm.h"
 
 #include "app/bsp.h"
 #include "app/datamodule.h"
 #include "framework/editrecord.h"
-#include "framework/listpanel.h"
+#include "framework/ui/listpanel.h"
 #include "framework/pickers.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
-#include "waybills/tonnekm.h"
+#include "waybills/rides/tonnekm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

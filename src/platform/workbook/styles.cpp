@@ -583,6 +583,50 @@ FontInfo Styles::font(int xf) const {
   return info;
 }
 
+QStringList Styles::untold(int xf) const {
+  QStringList out;
+  const pugi::xml_node f = fontOf(xf);
+  const pugi::xml_node c = f.child("color");
+  const std::string_view rgb = c.attribute("rgb").value();
+  const bool plainColour = !c || c.attribute("auto").as_bool() ||
+                           c.attribute("theme").as_int(-1) == 1 ||
+                           c.attribute("indexed").as_int() == 64 ||
+                           c.attribute("indexed").as_int() == 8 || rgb == "FF000000";
+  if (!plainColour) out << QStringLiteral("цвет шрифта");
+  if (f.child("u")) out << QStringLiteral("подчеркивание");
+  if (f.child("strike")) out << QStringLiteral("зачеркивание");
+  const pugi::xml_node b = borderOf(xf);
+  bool thick = false;
+  bool coloured = false;
+  for (const char* side : {"left", "right", "top", "bottom"}) {
+    const pugi::xml_node n = b.child(side);
+    const std::string_view style = n.attribute("style").value();
+    if (style.empty() || style == "none") continue;
+    thick = thick || (style != "thin" && style != "hair");
+    const pugi::xml_node lc = n.child("color");
+    coloured = coloured ||
+               (lc && !lc.attribute("auto").as_bool() && lc.attribute("indexed").as_int() != 64 &&
+                std::string_view(lc.attribute("rgb").value()) != "FF000000");
+  }
+  if (thick) out << QStringLiteral("толстые, двойные и пунктирные линии");
+  if (coloured) out << QStringLiteral("цвет линий");
+  const std::string_view diagonal = b.child("diagonal").attribute("style").value();
+  if (!diagonal.empty() && diagonal != "none") out << QStringLiteral("диагональные линии");
+  const pugi::xml_node al = xfs_[valid(xf)].child("alignment");
+  if (al.attribute("textRotation").as_int()) out << QStringLiteral("поворот текста");
+  if (al.attribute("indent").as_int()) out << QStringLiteral("отступ");
+  if (al.attribute("shrinkToFit").as_bool()) out << QStringLiteral("автоподбор ширины");
+  const pugi::xml_node fill = [&] {
+    const int id = xfs_[valid(xf)].attribute("fillId").as_int();
+    return id >= 0 && id < int(fillNodes_.size()) ? fillNodes_[id] : pugi::xml_node();
+  }();
+  const std::string_view pattern = fill.child("patternFill").attribute("patternType").value();
+  if (fill.child("gradientFill") ||
+      (!pattern.empty() && pattern != "none" && pattern != "solid" && pattern != "gray125"))
+    out << QStringLiteral("узор заливки");
+  return out;
+}
+
 CellStyle Styles::describe(int xf) const {
   xf = valid(xf);
   CellStyle s;

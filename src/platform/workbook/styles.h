@@ -61,6 +61,9 @@ class Styles {
   void setThemeColours(std::vector<QString> colours);
 
   CellStyle describe(int xf) const;
+  // What the format has that CellStyle does not tell (a font's colour, underlining, thick lines,
+  // turned text...), in Russian, one item each.
+  QStringList untold(int xf) const;
   FontInfo font(int xf) const;
   QString numberFormat(int xf) const;
   bool isDate(int xf) const;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <tuple>
 
 namespace xlsx {
@@ -271,6 +272,14 @@ class SheetText {
     auto at = [&](int r, int c) { return std::size_t(r - 1) * lastCol + (c - 1); };
     for (int r = 1; r <= lastRow; ++r)
       for (int c = 1; c <= lastCol; ++c) styles[at(r, c)] = sheet_.style(r, c);
+    // Formats the text cannot hold: each told once a sheet, at its first cell.
+    std::set<int> seen;
+    std::set<QString> told;
+    for (const auto& row : data_.rows)
+      for (const Cell& c : row->cells)
+        if (seen.insert(c.style).second)
+          for (const QString& what : book_.styles.untold(c.style))
+            if (told.insert(what).second) lose(row->index, c.col, what);
     for (int r = 1; r <= lastRow; ++r) {
       for (int c = 1; c <= lastCol; ++c) {
         const QString v = value(r, c);

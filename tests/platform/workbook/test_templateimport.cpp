@@ -232,14 +232,26 @@ TEST_F(TemplateImport, WhatTheTextCannotHoldIsTold) {
   book.sheet(1).setValue("A1", QStringLiteral("две\nстроки"));
   book.sheet(1).setValue("A2", true);
   book.sheet(1).setValue("A3", QStringLiteral("остается"));
+  book.sheet(1).setBold({3, 1, 3, 1});
+  book.sheet(1).setBorders({3, 1, 3, 1});
+  const QString path = dir_.filePath(QStringLiteral("drawn.xlsx"));
+  book.saveAs(path);
+  QMap<QString, QByteArray> parts = zipparts::read(path);
+  parts["xl/styles.xml"].replace("<b/>", "<b/><u/>").replace("style=\"thin\"", "style=\"medium\"");
+  ASSERT_TRUE(zipparts::write(path, parts));
+
   QStringList lost;
-  const QString text = xlsx::textFromWorkbook(book, &lost);
+  const QString text = xlsx::textFromWorkbook(xlsx::Workbook::open(path), &lost);
   EXPECT_EQ(lost, (QStringList{
+                      QStringLiteral("Лист \"Лист1\", A3: подчеркивание"),
+                      QStringLiteral("Лист \"Лист1\", A3: толстые, двойные и пунктирные линии"),
                       QStringLiteral("Лист \"Лист1\", A1: текст в несколько строк записан одной "
                                      "строкой"),
                       QStringLiteral("Лист \"Лист1\", A2: логическое значение"),
                   }));
-  EXPECT_EQ(text.toStdString(), "sheet \"Лист1\"\ntext A1 \"две строки\"\ntext A3 \"остается\"\n");
+  EXPECT_EQ(text.toStdString(),
+            "sheet \"Лист1\"\ntext A1 \"две строки\"\n"
+            "text A3 \"остается\" bold border=all\n");
 }
 
 // The tool's import prints the text, which its other mode builds into the same workbook.

@@ -1,12 +1,12 @@
 #include "app/commandline.h"
-#include "app/startup.h"
 #include "platform/database.h"
-#include "refs/registration.h"
-#include "reports/registration.h"
+#include "refs/ui/registration.h"
 #include "reports/reportrun.h"
-#include "waybills/demohistory.h"
-#include "waybills/recalccommand.h"
-#include "waybills/registration.h"
+#include "reports/ui/registration.h"
+#include "shell/startup.h"
+#include "waybills/history/demohistory.h"
+#include "waybills/recalc/recalccommand.h"
+#include "waybills/ui/registration.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -8,11 +7,6 @@
 
 #include <optional>
 
-class QAbstractButton;
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
-class TDM;
 struct TBsp;
 
 namespace db {
@@ -38,6 +32,25 @@ class ConstantWriter {
   struct Queries;
   Queries* q_;
 };
+
+// The people who sign documents: the row's caption, the constants of the name and of the post.
+struct Signatory {
+  const char* caption;
+  const char* name;
+  const char* post;
+};
+inline constexpr Signatory kSignatories[] = {
+    {"Диспетчер (техник) :", "MAINCHIEF", "MAINRANK"},
+    {"Нач. автот.участка :", "AVTCHIEF", "AVTRANK"},
+    {"Зам. нач. участка :", "AVTZAM", "AVTZAMD"},
+    {"Начальник гаража :", "AVTNG", "AVTNGD"},
+    {"Техник по учету :", "AVTTU", "AVTTUD"},
+    {"Механик :", "AVTMEX", "AVTMEXD"},
+    {"Утверждающий :", "AVTSG", "AVTSGD"},
+    {"Аккумуляторщик :", "AVTACC", "AVTACCD"},
+};
+inline const QString kNameHeader = QStringLiteral("Фамилия И.О.");
+inline const QString kPostHeader = QStringLiteral("Должность");
 
 // One constant of the constants window.
 struct ConstantField {
@@ -105,46 +118,3 @@ ConstantsSaveResult saveConstants(db::Database& db, db::Transaction& tr,
                                   const ConstantValues& values, TBsp& bsp);
 
 inline const QString kSaveFailed = QStringLiteral("Ошибка сохранения данных.");
-
-// "Настройка констант ": the organisation's names and posts, the seasons, the night time and
-// the switches of the waybill editor. The checks and the save are saveConstants'.
-class TfmToolCnst : public QDialog {
-  Q_OBJECT
- public:
-  TfmToolCnst(TDM& dm, TBsp& bsp, QWidget* parent = nullptr);
-
-  // The box of a constant (QLineEdit or QCheckBox).
-  QWidget* field(const QString& id) const { return fields_.value(id); }
-  QPushButton* saveButton() const { return btSave_; }
-  QPushButton* exitButton() const { return btExit_; }
-  QPushButton* helpButton() const { return btHelp_; }
-
-  ConstantValues values() const;
-  // Fills the boxes from the settings of the run and the organisation's rows; nothing to save
-  // afterwards. Throws db::DbError.
-  void load();
-  // "Сохранить": a refusal or a failure is shown and the window stays as it is.
-  bool save();
-
- protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
- private:
-  QLineEdit* addLine(const QString& id, int maxLength = 0);
-  QCheckBox* addCheck(const QString& id);
-  void updateSaveButton();
-
-  TDM& dm_;
-  TBsp& bsp_;
-  QHash<QString, QWidget*> fields_;
-  ConstantValues loaded_;
-  bool loadedOnce_ = false;
-  QPushButton* btSave_;
-  QPushButton* btExit_;
-  QPushButton* btHelp_;
-};
-
-// The menu command: the constants window, modally. An error while reading is shown with its
-// own text.
-void ShowConstantsWindow(TDM& dm, TBsp& bsp, QWidget* parent = nullptr);

@@ -1,9 +1,9 @@
-#include "app/fmaccess.h"
+#include "shell/fmaccess.h"
 
 #include "app/datamodule.h"
-#include "app/fmusredit.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
+#include "shell/fmusredit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

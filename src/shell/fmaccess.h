@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/rights.h"
-#include "framework/querymodel.h"
+#include "framework/ui/querygrid.h"
 #include "platform/query.h"
 
 #include <QDialog>

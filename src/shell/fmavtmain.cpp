@@ -1,13 +1,13 @@
-#include "app/fmavtmain.h"
+#include "shell/fmavtmain.h"
 
 #include "app/bsp.h"
 #include "app/commands.h"
 #include "app/datamodule.h"
-#include "app/shelltargets.h"
 #include "app/user.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
+#include "shell/shelltargets.h"
 
 #include <QAction>
 #include <QCloseEvent>

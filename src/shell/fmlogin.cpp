@@ -1,4 +1,4 @@
-#include "app/fmlogin.h"
+#include "shell/fmlogin.h"
 
 #include "app/bsp.h"
 #include "app/datamodule.h"

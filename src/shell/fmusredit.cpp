@@ -1,4 +1,4 @@
-#include "app/fmusredit.h"
+#include "shell/fmusredit.h"
 
 #include "app/datamodule.h"
 #include "platform/dberror.h"

@@ -1,4 +1,4 @@
-#include "app/helpwindow.h"
+#include "shell/helpwindow.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
-#include "app/shelltargets.h"
+#include "shell/shelltargets.h"
 
 #include "app/commands.h"
-#include "app/fmaccess.h"
-#include "app/helpwindow.h"
-#include "app/inisys.h"
-#include "app/tasksparams.h"
-#include "app/toolcnst.h"
+#include "app/ui/fmtools.h"
 #include "app/user.h"
 #include "platform/messages.h"
+#include "shell/fmaccess.h"
+#include "shell/fmini.h"
+#include "shell/fmtoolcnst.h"
+#include "shell/helpwindow.h"
 
 #include <QWidget>
 

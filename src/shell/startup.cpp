@@ -1,18 +1,18 @@
-#include "app/startup.h"
+#include "shell/startup.h"
 
 #include "app/bsp.h"
 #include "app/datamodule.h"
-#include "app/fmavtmain.h"
-#include "app/fmlogin.h"
 #include "app/login.h"
-#include "app/messagebox.h"
 #include "app/termination.h"
+#include "app/ui/messagebox.h"
 #include "app/user.h"
 #include "db/schema.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "shell/fmavtmain.h"
+#include "shell/fmlogin.h"
 
 #include <QApplication>
 #include <QDir>

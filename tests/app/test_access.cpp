@@ -1,11 +1,11 @@
 #include "app/bsp.h"
 #include "app/datamodule.h"
-#include "app/fmaccess.h"
-#include "app/fmusredit.h"
 #include "app/rights.h"
 #include "app/user.h"
 #include "platform/dberror.h"
 #include "platform/query.h"
+#include "shell/fmaccess.h"
+#include "shell/fmusredit.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 

@@ -1,6 +1,6 @@
 #include "app/bsp.h"
-#include "app/fmlogin.h"
 #include "platform/inifile.h"
+#include "shell/fmlogin.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 #include "app/bsp.h"
 #include "app/commands.h"
 #include "app/datamodule.h"
-#include "app/fmavtmain.h"
-#include "app/helpwindow.h"
 #include "app/usagestatistics.h"
 #include "app/user.h"
 #include "platform/query.h"
+#include "shell/fmavtmain.h"
+#include "shell/helpwindow.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 

@@ -1,9 +1,9 @@
 // Two workstations on one database: the second connection is another workstation.
-#include "framework/editablegrid.h"
 #include "framework/editablerow.h"
 #include "framework/editcontroller.h"
 #include "framework/listsql.h"
 #include "framework/lookup.h"
+#include "framework/ui/editablegrid.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/query.h"

@@ -1,4 +1,4 @@
-#include "framework/editablegrid.h"
+#include "framework/ui/editablegrid.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/query.h"

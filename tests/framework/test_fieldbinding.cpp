@@ -1,5 +1,5 @@
 #include "framework/editrecord.h"
-#include "framework/fieldbinding.h"
+#include "framework/ui/fieldbinding.h"
 #include "platform/decimal.h"
 #include "support/frameworkfixture.h"
 

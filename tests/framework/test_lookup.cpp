@@ -1,7 +1,7 @@
 #include "framework/context.h"
-#include "framework/fieldbinding.h"
 #include "framework/lookup.h"
 #include "framework/pickers.h"
+#include "framework/ui/fieldbinding.h"
 #include "platform/inifile.h"
 #include "platform/query.h"
 #include "support/frameworkfixture.h"

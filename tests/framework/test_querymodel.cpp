@@ -1,4 +1,4 @@
-#include "framework/querymodel.h"
+#include "framework/ui/querygrid.h"
 #include "platform/dberror.h"
 #include "platform/decimal.h"
 #include "platform/query.h"

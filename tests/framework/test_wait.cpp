@@ -1,5 +1,5 @@
-#include "framework/fmwait.h"
 #include "framework/routines.h"
+#include "framework/ui/fmwait.h"
 #include "framework/waitsink.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/context.h"
-#include "framework/editwindow.h"
 #include "framework/refparams.h"
+#include "framework/ui/editwindow.h"
 #include "platform/inifile.h"
 #include "platform/query.h"
 #include "support/messagerecorder.h"

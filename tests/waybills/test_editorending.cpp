@@ -3,11 +3,11 @@
 // it: a workstation of its own in a child process, the signal, its exit code.
 #include "app/bsp.h"
 #include "app/datamodule.h"
-#include "shell/fmavtmain.h"
 #include "app/login.h"
 #include "app/termination.h"
 #include "app/user.h"
 #include "platform/query.h"
+#include "shell/fmavtmain.h"
 #include "smallpool.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"

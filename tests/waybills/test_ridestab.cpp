@@ -1,7 +1,7 @@
+#include "framework/querymodel.h"
 #include "framework/ui/datefield.h"
 #include "framework/ui/editorpages.h"
 #include "framework/ui/listpanel.h"
-#include "framework/querymodel.h"
 #include "platform/query.h"
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"

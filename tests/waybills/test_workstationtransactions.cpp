@@ -4,10 +4,10 @@
 // own monitoring tables, for the data module's attachment.
 #include "app/bsp.h"
 #include "app/datamodule.h"
-#include "shell/fmavtmain.h"
 #include "app/login.h"
 #include "app/user.h"
 #include "platform/query.h"
+#include "shell/fmavtmain.h"
 #include "support/datamodulefixture.h"
 #include "support/frameworkfixture.h"
 #include "support/modal.h"

@@ -1,4 +1,4 @@
-#include "app/accdate.h"
+#include "app/ui/accdate.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "framework/abstrform.h"
+#include "framework/ui/abstrform.h"
 
 #include "platform/inifile.h"
 #include "platform/messages.h"

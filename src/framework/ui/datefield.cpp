@@ -1,4 +1,4 @@
-#include "framework/datefield.h"
+#include "framework/ui/datefield.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "framework/editorpages.h"
+#include "framework/ui/editorpages.h"
 
-#include "framework/listpanel.h"
+#include "framework/ui/listpanel.h"
 
 #include <QAction>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "framework/editwindow.h"
+#include "framework/ui/editwindow.h"
 
-#include "framework/datefield.h"
-#include "framework/editorpages.h"
-#include "framework/fieldbinding.h"
+#include "framework/ui/datefield.h"
+#include "framework/ui/editorpages.h"
+#include "framework/ui/fieldbinding.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/abstrform.h"
 #include "framework/editcontroller.h"
 #include "framework/fieldspec.h"
 #include "framework/leaverules.h"
+#include "framework/ui/abstrform.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 #include "framework/fieldspec.h"
 #include "framework/leaverules.h"
-#include "framework/lookupbox.h"
+#include "framework/ui/lookupbox.h"
 
 #include <QObject>
 

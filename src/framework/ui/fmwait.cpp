@@ -1,4 +1,4 @@
-#include "framework/fmwait.h"
+#include "framework/ui/fmwait.h"
 
 #include <QApplication>
 

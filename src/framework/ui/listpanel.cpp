@@ -1,8 +1,8 @@
-#include "framework/listpanel.h"
+#include "framework/ui/listpanel.h"
 
 #include "framework/listsql.h"
-#include "framework/querymodel.h"
 #include "framework/refparams.h"
+#include "framework/ui/querygrid.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"

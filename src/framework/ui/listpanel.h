@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/context.h"
+#include "framework/ui/querygrid.h"
 #include "platform/query.h"
 
 #include <QStringList>
@@ -9,7 +10,6 @@
 
 #include <functional>
 
-class QueryGrid;
 class QueryModel;
 class QAction;
 struct QueryColumn;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "framework/abstrform.h"
 #include "framework/context.h"
 #include "framework/listspec.h"
+#include "framework/ui/abstrform.h"
+#include "framework/ui/querygrid.h"
 #include "platform/query.h"
 
 namespace db {
@@ -18,7 +19,6 @@ class ListPanel;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QueryGrid;
 
 // "Поиск": the text that Find and Filter look for.
 class TfmAbstrFndRef : public QDialog {

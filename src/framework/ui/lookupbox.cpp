@@ -1,4 +1,4 @@
-#include "framework/lookupbox.h"
+#include "framework/ui/lookupbox.h"
 
 #include "framework/context.h"
 #include "framework/listsql.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/editwindow.h"
 #include "framework/fieldspec.h"
+#include "framework/ui/editwindow.h"
 
 #include <QList>
 

@@ -5,11 +5,11 @@
 
 #include "app/bsp.h"
 #include "app/datamodule.h"
-#include "framework/ui/editorpages.h"
-#include "framework/ui/listpanel.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
 #include "framework/routines.h"
+#include "framework/ui/editorpages.h"
+#include "framework/ui/listpanel.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"

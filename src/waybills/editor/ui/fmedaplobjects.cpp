@@ -2,10 +2,10 @@
 // lines with their dialog, and the norm recomputed when the parts or the hours come back
 // changed. The rules are those of objectlines.h, routeparts.h and additionalhours.h.
 
-#include "framework/ui/editorpages.h"
-#include "framework/ui/listpanel.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
+#include "framework/ui/editorpages.h"
+#include "framework/ui/listpanel.h"
 #include "waybills/editor/ui/fmedapl.h"
 #include "waybills/parts/objectlines.h"
 #include "waybills/parts/ui/fmobjpl.h"

@@ -2,8 +2,8 @@
 
 #include "framework/context.h"
 #include "framework/editrecord.h"
-#include "framework/ui/fieldbinding.h"
 #include "framework/pickers.h"
+#include "framework/ui/fieldbinding.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"

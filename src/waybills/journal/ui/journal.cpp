@@ -1,7 +1,7 @@
 #include "waybills/journal/ui/journal.h"
 
-#include "app/ui/accdate.h"
 #include "app/commands.h"
+#include "app/ui/accdate.h"
 #include "framework/ui/listpanel.h"
 #include "framework/ui/querygrid.h"
 #include "platform/database.h"

@@ -1,8 +1,8 @@
 #include "waybills/parts/ui/fmrldopnorm.h"
 
 #include "framework/context.h"
-#include "framework/ui/editablegrid.h"
 #include "framework/pickers.h"
+#include "framework/ui/editablegrid.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"

@@ -1,9 +1,9 @@
 #include "waybills/parts/ui/fmrlparts.h"
 
 #include "framework/context.h"
-#include "framework/ui/editablegrid.h"
 #include "framework/pickers.h"
 #include "framework/routines.h"
+#include "framework/ui/editablegrid.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"

@@ -1,7 +1,7 @@
 #include "waybills/rides/ui/fmedaplcli.h"
 
-#include "framework/ui/datefield.h"
 #include "framework/editrecord.h"
+#include "framework/ui/datefield.h"
 #include "framework/ui/fieldbinding.h"
 #include "framework/ui/lookupbox.h"
 #include "platform/dberror.h"

@@ -1,10 +1,10 @@
 #include "waybills/rides/ui/fmedaplrideline.h"
 
-#include "framework/ui/datefield.h"
 #include "framework/editrecord.h"
+#include "framework/pickers.h"
+#include "framework/ui/datefield.h"
 #include "framework/ui/fieldbinding.h"
 #include "framework/ui/lookupbox.h"
-#include "framework/pickers.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"

@@ -199,6 +199,36 @@ QString workbookText(const xlsx::Workbook& book) {
   return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+// The lines that differ, by the longest run of lines the two have in common: "-" a stored line
+// gone, "+" a line made now, each with its line number.
+QString difference(const QString& stored, const QString& made) {
+  const QStringList a = stored.split(QLatin1Char('\n'));
+  const QStringList b = made.split(QLatin1Char('\n'));
+  const qsizetype n = a.size();
+  const qsizetype m = b.size();
+  std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
+  for (qsizetype i = n - 1; i >= 0; --i)
+    for (qsizetype j = m - 1; j >= 0; --j)
+      common[i][j] =
+          a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+  QString out;
+  qsizetype i = 0;
+  qsizetype j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && a[i] == b[j]) {
+      ++i;
+      ++j;
+    } else if (j < m && (i == n || common[i][j + 1] > common[i + 1][j])) {
+      out += QStringLiteral("+%1: %2\n").arg(j + 1).arg(b[j]);
+      ++j;
+    } else {
+      out += QStringLiteral("-%1: %2\n").arg(i + 1).arg(a[i]);
+      ++i;
+    }
+  }
+  return out;
+}
+
 // --- the test ---
 
 class Golden : public testsupport::GoldenPool, public ::testing::WithParamInterface<Subject> {
@@ -257,10 +287,12 @@ TEST_P(Golden, MakesWhatItsStoredTextHolds) {
       << "No stored text for \"" << GetParam().target.toStdString() << "\" (" << path.toStdString()
       << "). Write it with scripts/update-golden.sh, read it through, and commit it.";
   const QString stored = QString::fromUtf8(file.readAll());
-  EXPECT_EQ(text.toStdString(), stored.toStdString())
+  EXPECT_TRUE(text == stored)
       << "\"" << GetParam().target.toStdString() << "\" no longer makes " << path.toStdString()
-      << ". If the change is meant, write the texts anew with scripts/update-golden.sh and "
-         "commit them with it.";
+      << " (- stored, + made now):\n"
+      << difference(stored, text).toStdString()
+      << "If the change is meant, write the texts anew with scripts/update-golden.sh and commit "
+         "them with it.";
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, Golden, ::testing::ValuesIn(registeredSubjects()),

@@ -133,9 +133,15 @@ class Cache {
 
   // The database of that kind, built now if no test has built it yet.
   QString file(TestDatabase::Kind kind) {
-    const QString prefix =
-        kind == TestDatabase::Empty ? QStringLiteral("empty-") : QStringLiteral("schema-");
-    const QString name = prefix + key(kind) + QStringLiteral(".fdb");
+    // Named by the kind and the engine and account that build it (a server builds as its own
+    // user), then by the script: a new script replaces the databases of the old one.
+    const Target t = target();
+    const QString prefix = QStringLiteral("%1-%2-").arg(
+        kind == TestDatabase::Empty ? QStringLiteral("empty") : QStringLiteral("schema"),
+        hash(QStringLiteral("%1\n%2").arg(t.server, t.user).toUtf8()).left(8));
+    const QString script = kind == TestDatabase::Empty ? QStringLiteral("none")
+                                                       : hash(schema::script().toUtf8()).left(16);
+    const QString name = prefix + script + QStringLiteral(".fdb");
     const QString cached = QDir(dir_).filePath(name);
     if (QFile::exists(cached)) return cached;
     removeOthers(prefix, name);
@@ -144,13 +150,8 @@ class Cache {
   }
 
  private:
-  // The script, and the engine and account that build it: a server builds as its own user.
-  static QString key(TestDatabase::Kind kind) {
-    const Target t = target();
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (kind != TestDatabase::Empty) h.addData(schema::script().toUtf8());
-    h.addData(QStringLiteral("\n%1\n%2").arg(t.server, t.user).toUtf8());
-    return QString::fromLatin1(h.result().toHex().left(16));
+  static QString hash(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
   }
 
   // What earlier scripts left, and a build killed half-way.

@@ -105,7 +105,7 @@ class ChainChecksData : public testsupport::FuelChainFixture {
 
   chainchecks::Data read(const QDate& from, const QDate& to, int car = 0) {
     db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
-    return chainchecks::read(base_.db(), tr, {from, to, car});
+    return chainchecks::read(base_.db(), tr, {from, to, car, {}});
   }
 };
 

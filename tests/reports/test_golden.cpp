@@ -153,8 +153,30 @@ QString valueText(const QVariant& v) {
   }
 }
 
-// Each sheet: its page, its merged ranges, then every cell holding a value or a formula, one a
-// line, with its number format when it has one.
+// What of a cell's look a document decides: its number format, bold and italic letters, wrapped
+// text and the lines around it. Fonts and sizes come from the templates and are left out.
+QString styleText(const xlsx::CellStyle& style) {
+  QStringList out;
+  if (!style.numberFormat.isEmpty() && style.numberFormat != QStringLiteral("General"))
+    out << style.numberFormat;
+  if (style.bold) out << QStringLiteral("bold");
+  if (style.italic) out << QStringLiteral("italic");
+  if (style.wrap) out << QStringLiteral("wrap");
+  if ((style.borders & xlsx::Outline) == xlsx::Outline) {
+    out << QStringLiteral("framed");
+  } else if (style.borders != 0) {
+    QString sides;
+    if (style.borders & xlsx::EdgeLeft) sides += QLatin1Char('L');
+    if (style.borders & xlsx::EdgeTop) sides += QLatin1Char('T');
+    if (style.borders & xlsx::EdgeRight) sides += QLatin1Char('R');
+    if (style.borders & xlsx::EdgeBottom) sides += QLatin1Char('B');
+    out << QStringLiteral("lines ") + sides;
+  }
+  return out.join(QStringLiteral(", "));
+}
+
+// Each sheet: its page, its merged ranges row by row, then every cell holding a value or a
+// formula, one a line, with its look.
 QString workbookText(const xlsx::Workbook& book) {
   QStringList out;
   for (int i = 1; i <= book.sheetCount(); ++i) {
@@ -180,9 +202,12 @@ QString workbookText(const xlsx::Workbook& book) {
     std::sort(merges.begin(), merges.end(), [](const xlsx::Area& a, const xlsx::Area& b) {
       return std::tie(a.row1, a.col1) < std::tie(b.row1, b.col1);
     });
-    QStringList merged;
-    for (const xlsx::Area& a : merges) merged << xlsx::areaName(a);
-    if (!merged.isEmpty()) out << QStringLiteral("merged ") + merged.join(QLatin1Char(' '));
+    for (qsizetype m = 0; m < merges.size();) {
+      const int row = merges[m].row1;
+      QStringList merged;
+      for (; m < merges.size() && merges[m].row1 == row; ++m) merged << xlsx::areaName(merges[m]);
+      out << QStringLiteral("merged ") + merged.join(QLatin1Char(' '));
+    }
     for (int r = 1; r <= s.lastRow(); ++r)
       for (int c = 1; c <= s.lastColumn(); ++c) {
         const QString formula = s.formula(r, c);
@@ -190,9 +215,8 @@ QString workbookText(const xlsx::Workbook& book) {
         if (formula.isEmpty() && !value.isValid()) continue;
         QString line = xlsx::cellName(r, c) + QLatin1Char(' ') +
                        (formula.isEmpty() ? valueText(value) : formula);
-        const QString format = s.style(r, c).numberFormat;
-        if (!format.isEmpty() && format != QStringLiteral("General"))
-          line += QStringLiteral("  [") + format + QLatin1Char(']');
+        const QString look = styleText(s.style(r, c));
+        if (!look.isEmpty()) line += QStringLiteral("  [") + look + QLatin1Char(']');
         out << line;
       }
   }

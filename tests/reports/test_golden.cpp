@@ -91,11 +91,11 @@ QString orientationName(report::Orientation o) {
                                             : QStringLiteral("landscape");
 }
 
-// A placed band as "Kind", with its name when it is not the kind's, its group level, and the
-// band a child follows.
+// A placed band by its kind, its group level and the band a child follows. Its name is the
+// report's own business and is left out: a report described anew under other names of bands
+// makes the same text.
 QString bandLabel(const report::PlacedBand& b) {
   QString label = report::bandKindName(b.kind);
-  if (!b.name.isEmpty() && b.name != label) label += QLatin1Char(' ') + b.name;
   if (b.kind == report::BandKind::Child)
     label += QStringLiteral(" after ") + report::bandKindName(b.parentKind);
   if (b.level >= 0) label += QStringLiteral(" level %1").arg(b.level);

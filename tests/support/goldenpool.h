@@ -15,7 +15,7 @@ namespace testsupport {
 // waybill each, so that what lies outside the period shows whether a report keeps it out.
 //
 //   Колонна 1: А111АА КамАЗ-5511 (diesel; Иванов first driver, Сидоров second),
-//              Е333ЕЕ УАЗ-452 (petrol; written off, out of service)
+//              Е333ЕЕ УАЗ-452 (petrol; out of service)
 //   Колонна 2: В222ВВ ГАЗ-3307 (petrol; Петров)
 //
 // The waybills of А111АА chain one into the next, except where the checks are meant to find

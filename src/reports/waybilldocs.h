@@ -7,9 +7,9 @@
 
 namespace reports {
 
-// "Печать приложения к путевым листам": the template PrilToPL2.xlsx with the waybill's number
-// (I2), its departure day and month (M2), year (N2), the vehicle's mark (H3) and state number
-// (M3). The waybill is job.key; one that is not found leaves the boxes empty.
+// "Печать приложения к путевым листам": the template PrilToPL2.xlsx with the waybill's number,
+// its departure day and month, year, the vehicle's mark and state number in the cells the
+// template names. The waybill is job.key; one that is not found leaves the boxes empty.
 inline const QString kAppendixTemplate = QStringLiteral("PrilToPL2.xlsx");
 inline const QString kAppendixTarget = QStringLiteral("PrintWaybillAppendix");
 void makeWaybillAppendix(const WorkbookJob& job);

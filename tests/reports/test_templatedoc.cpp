@@ -1,4 +1,6 @@
+#include "platform/query.h"
 #include "platform/workbook/templatetext.h"
+#include "reports/formdoc.h"
 #include "reports/templatedoc.h"
 #include "workbookfixture.h"
 
@@ -99,6 +101,74 @@ TEST_F(TemplateDocumentTest, AMissingTemplateOrAStopWritesNothing) {
   EXPECT_THROW(doc.recordDone(), WaitCancelled);
   EXPECT_THROW(doc.save(), WaitCancelled);
   EXPECT_FALSE(QFile::exists(file("b.xlsx")));
+}
+
+// A form of one record: its named cells get a field's text and a value a function of the row
+// makes; a value not given leaves the cell as the template has it.
+class FormTest : public TemplateDocumentTest {
+ protected:
+  void SetUp() override {
+    TemplateDocumentTest::SetUp();
+    xlsx::Workbook t =
+        xlsx::workbookFromText(QStringLiteral("text A1 \"Путевой лист №\"\n"
+                                              "style B1 bold\n"
+                                              "text D1 \"(дата)\"\n"
+                                              "name number B1\n"
+                                              "name day C1:D1\n"));
+    t.saveAs(QDir(folder_.path()).filePath("Form.xlsx"));
+    waybill(11, 5, "000123 ", "05.05.2024", "06.05.2024");
+    base_.tr().commit();
+  }
+  reports::FormDescription form(QList<reports::CellBinding> cells) {
+    return {QStringLiteral("Form.xlsx"),
+            QStringLiteral("select SNUMBER, DATEIN from AVROADLIST where ROADLIST=:ROADLIST"),
+            {reports::jobKey(QStringLiteral("ROADLIST"))},
+            std::move(cells)};
+  }
+  const QList<reports::CellBinding> cells_ = {
+      {QStringLiteral("number"), QStringLiteral("SNUMBER")},
+      {QStringLiteral("DAY"), [](const db::Query& row) -> QVariant {
+         const QDate d = row[QStringLiteral("DATEIN")].asDate();
+         return d.day() == 5 ? QVariant(reports::dayAndMonth(d)) : QVariant();
+       }}};
+};
+
+TEST_F(FormTest, TheRecordGoesIntoTheNamedCells) {
+  const struct {
+    int key;
+    QVariant number, day, d1;
+  } cases[] = {
+      {11, QStringLiteral("000123"), QStringLiteral("5 мая"), QStringLiteral("(дата)")},
+      // No such record: the form as the template has it, for filling by hand.
+      {999, {}, {}, QStringLiteral("(дата)")},
+  };
+  for (const auto& c : cases) {
+    reports::WorkbookJob j = job(file("form.xlsx"));
+    j.key = c.key;
+    reports::fillForm(j, form(cells_));
+    const xlsx::Workbook book = xlsx::Workbook::open(file("form.xlsx"));
+    const xlsx::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.value("B1"), c.number) << c.key;
+    EXPECT_TRUE(s.style("B1").bold) << c.key;
+    EXPECT_EQ(s.value("C1"), c.day) << c.key;
+    EXPECT_EQ(s.value("D1"), c.d1) << c.key;
+    EXPECT_EQ(s.value("A1"), QVariant(QStringLiteral("Путевой лист №"))) << c.key;
+  }
+  EXPECT_TRUE(wait_.messages.contains(QStringLiteral("Формирование документа...")));
+}
+
+TEST_F(FormTest, ACellTheTemplateDoesNotNameStopsTheForm) {
+  QList<reports::CellBinding> cells = cells_;
+  cells << reports::CellBinding{QStringLiteral("driver"), QStringLiteral("SNUMBER")};
+  reports::WorkbookJob j = job(file("form.xlsx"));
+  j.key = 11;
+  try {
+    reports::fillForm(j, form(cells));
+    ADD_FAILURE() << "filled without the cell";
+  } catch (const xlsx::Error& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("В книге нет ячейки с именем \"driver\"."));
+  }
+  EXPECT_FALSE(QFile::exists(file("form.xlsx")));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "app/tasksparams.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -98,18 +100,19 @@ Command parseReport(const QStringList& args) {
   c.kind = Command::Report;
   c.report = args[1];
   c.path = args[2];
-  static const QStringList keyNames = {QStringLiteral("car"),    QStringLiteral("driver"),
-                                       QStringLiteral("subdiv"), QStringLiteral("kind"),
-                                       QStringLiteral("client"), QStringLiteral("fuel"),
-                                       QStringLiteral("obj")};
+  // The keys the command line sets, named as the task parameters name them.
+  QStringList keyNames;
+  for (TaskField f : allTaskFields())
+    if (!isDateField(f) && !taskFieldSlot(f).option.isEmpty()) keyNames << taskFieldSlot(f).option;
   QStringList seen;
   for (int i = 3; i < args.size(); ++i) {
     const QString& a = args[i];
     if (seen.contains(a)) return bad(QStringLiteral("Параметр %1 указан дважды.").arg(a));
     seen << a;
     const QString name = a.startsWith(QLatin1String("--")) ? a.mid(2) : QString();
-    const bool isDate = name == QLatin1String("date") || name == QLatin1String("from") ||
-                        name == QLatin1String("to");
+    const bool isDate = name == taskFieldSlot(TaskField::WorkDate).option ||
+                        name == taskFieldSlot(TaskField::PeriodFrom).option ||
+                        name == taskFieldSlot(TaskField::PeriodTo).option;
     if (!isDate && !keyNames.contains(name) && name != QLatin1String("out"))
       return bad(QStringLiteral("Неизвестный параметр: %1").arg(a));
     if (i + 1 >= args.size()) return bad(QStringLiteral("Для %1 нужно значение.").arg(a));
@@ -121,7 +124,9 @@ Command parseReport(const QStringList& args) {
       if (!d.isValid())
         return bad(
             QStringLiteral("Для %1 нужна дата в виде ДД.ММ.ГГГГ, указано: %2").arg(a, value));
-      (name == QLatin1String("date") ? c.date : name == QLatin1String("from") ? c.from : c.to) = d;
+      (name == taskFieldSlot(TaskField::WorkDate).option     ? c.date
+       : name == taskFieldSlot(TaskField::PeriodFrom).option ? c.from
+                                                             : c.to) = d;
     } else {
       bool ok = false;
       const int key = value.toInt(&ok);

@@ -9,7 +9,6 @@
 
 #include <QHash>
 
-#include <bit>
 #include <exception>
 #include <utility>
 
@@ -84,7 +83,7 @@ CommandDef make(const QString& name, const QString& parent, const QString& capti
   c.caption = caption;
   c.pattern = pattern;
   c.target = target;
-  c.mask = mask;
+  c.mask = ParamMask(mask);  // the catalogue's text, read here once
   return c;
 }
 
@@ -431,29 +430,9 @@ Registry& registry() {
 }
 
 int keyValue(const TBsp& bsp, Key key) {
-  switch (key) {
-    case kDriver:
-      return bsp.Driver;
-    case kCar:
-      return bsp.Car;
-    case kAvk:
-      return bsp.Avk;
-    case kSubdiv:
-      return bsp.Subdiv;
-    case kClient:
-      return bsp.Client;
-    case kTire:
-      return bsp.Tire;
-    case kAkb:
-      return bsp.Akb;
-    case kFuel:
-      return bsp.Fuel;
-    case kGsmT:
-      return bsp.GsmT;
-    case kObj:
-      return bsp.Obj;
-  }
-  return 0;
+  const std::optional<TaskField> f = taskFieldOfKey(key);
+  const int* value = f ? taskKey(bsp, *f) : nullptr;
+  return value ? *value : 0;
 }
 
 // ArchiveMode back to 0 when the command ends, by any way out.
@@ -522,10 +501,8 @@ bool requiredKeysChosen(const CommandDef& command, const TBsp& bsp) {
   return anyChosen;
 }
 
-bool maskOffers(const QString& mask, Key key) {
-  // The keys follow the working date and the two ends of the period, in the order of the flags.
-  const qsizetype position = 3 + std::countr_zero(static_cast<unsigned>(key));
-  return position < mask.size() && mask[position] != QLatin1Char('0');
+bool maskOffers(const ParamMask& mask, Key key) {
+  return (mask.offeredKeys() & key) != 0;
 }
 
 QString notAvailableText(const CommandDef& command) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/tasksparams.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -65,7 +67,7 @@ struct CommandDef {
   QString hint;     // shown in the status bar while the mouse is over the item
   Pattern pattern = Pattern::None;
   QString target;  // name under which the work of the command is registered; may be empty for C
-  QString mask;    // ParamMask of the task parameters asked first; empty: none asked
+  ParamMask mask;  // the task parameters asked first; none asked when empty
   unsigned requiredAll = 0;  // keys that must all be chosen
   unsigned requiredAny = 0;  // keys of which at least one must be chosen
   Rights rights;
@@ -104,8 +106,8 @@ int rightsFor(const CommandDef& command, int userKind, int clientMode);
 bool isVisible(const CommandDef& command, int userKind, int clientMode);
 // Whether the required keys of the command are chosen in the settings of the run.
 bool requiredKeysChosen(const CommandDef& command, const TBsp& bsp);
-// True when the mask enables the field of the key (every character other than '0' enables).
-bool maskOffers(const QString& mask, Key key);
+// True when the mask offers the field of the key.
+bool maskOffers(const ParamMask& mask, Key key);
 
 // Names of targets that the shell itself knows.
 namespace targets {
@@ -129,7 +131,7 @@ struct CommandContext {
   QWidget* parent;            // owner of the windows the target opens
   const CommandDef& command;  // the item that was chosen
   int rights = 0;             // for lists: the rights mask of this user
-  QString mask;               // for AskTaskParams: the fields to offer
+  ParamMask mask;             // for AskTaskParams: the fields to offer
 };
 
 // The work behind the targets, registered by name. A handler returns true when its work was

@@ -71,49 +71,56 @@ const TaskFieldInfo& taskFieldInfo(TaskField f) {
   return infos[index(f)];
 }
 
+const TaskFieldSlot& taskFieldSlot(TaskField f) {
+  static const std::array<TaskFieldSlot, kTaskFieldCount> table = {{
+      {nullptr, &TBsp::WorkDate, QStringLiteral("date"), QStringLiteral("WORKDATE")},
+      {nullptr, &TBsp::Dt1, QStringLiteral("from"), QStringLiteral("DT1")},
+      {nullptr, &TBsp::Dt2, QStringLiteral("to"), QStringLiteral("DT2")},
+      {&TBsp::Driver, nullptr, QStringLiteral("driver"), QStringLiteral("DRIVER")},
+      {&TBsp::Car, nullptr, QStringLiteral("car"), QStringLiteral("CAR")},
+      {&TBsp::Avk, nullptr, QStringLiteral("kind"), QStringLiteral("AVK")},
+      {&TBsp::Subdiv, nullptr, QStringLiteral("subdiv"), QStringLiteral("SUBDIV")},
+      {&TBsp::Client, nullptr, QStringLiteral("client"), QStringLiteral("CLIENT")},
+      {&TBsp::Tire, nullptr, {}, QStringLiteral("TIRE")},
+      {&TBsp::Akb, nullptr, {}, QStringLiteral("AKB")},
+      {&TBsp::Fuel, nullptr, QStringLiteral("fuel"), QStringLiteral("FUEL")},
+      {&TBsp::GsmT, nullptr, {}, QStringLiteral("GSMT")},
+      {&TBsp::Obj, nullptr, QStringLiteral("obj"), QStringLiteral("OBJ")},
+  }};
+  return table[index(f)];
+}
+
 int* taskKey(TBsp& b, TaskField f) {
-  switch (f) {
-    case TaskField::Driver:
-      return &b.Driver;
-    case TaskField::Car:
-      return &b.Car;
-    case TaskField::VehicleType:
-      return &b.Avk;
-    case TaskField::Subdivision:
-      return &b.Subdiv;
-    case TaskField::Client:
-      return &b.Client;
-    case TaskField::Tire:
-      return &b.Tire;
-    case TaskField::Battery:
-      return &b.Akb;
-    case TaskField::Fuel:
-      return &b.Fuel;
-    case TaskField::FillKind:
-      return &b.GsmT;
-    case TaskField::Object:
-      return &b.Obj;
-    default:
-      return nullptr;
-  }
+  const TaskFieldSlot& s = taskFieldSlot(f);
+  return s.key ? &(b.*s.key) : nullptr;
+}
+
+const int* taskKey(const TBsp& b, TaskField f) {
+  const TaskFieldSlot& s = taskFieldSlot(f);
+  return s.key ? &(b.*s.key) : nullptr;
 }
 
 QDate* taskDate(TBsp& b, TaskField f) {
-  switch (f) {
-    case TaskField::WorkDate:
-      return &b.WorkDate;
-    case TaskField::PeriodFrom:
-      return &b.Dt1;
-    case TaskField::PeriodTo:
-      return &b.Dt2;
-    default:
-      return nullptr;
-  }
+  const TaskFieldSlot& s = taskFieldSlot(f);
+  return s.date ? &(b.*s.date) : nullptr;
 }
 
-bool ParamMask::enabled(TaskField f) const {
-  const int i = index(f);
-  return i < text_.size() && text_[i] != QLatin1Char('0');
+const QDate* taskDate(const TBsp& b, TaskField f) {
+  const TaskFieldSlot& s = taskFieldSlot(f);
+  return s.date ? &(b.*s.date) : nullptr;
+}
+
+std::optional<TaskField> taskFieldOfKey(unsigned key) {
+  for (TaskField f : allTaskFields())
+    if (key != 0 && taskFieldInfo(f).key == key) return f;
+  return std::nullopt;
+}
+
+ParamMask::ParamMask(QStringView text) {
+  for (TaskField f : allTaskFields()) {
+    const int i = index(f);
+    if (i < text.size() && text[i] != QLatin1Char('0')) bits_ |= bit(f);
+  }
 }
 
 unsigned ParamMask::offeredKeys() const {
@@ -121,6 +128,13 @@ unsigned ParamMask::offeredKeys() const {
   for (TaskField f : allTaskFields())
     if (enabled(f)) keys |= taskFieldInfo(f).key;
   return keys;
+}
+
+QString ParamMask::text() const {
+  if (isEmpty()) return {};
+  QString s;
+  for (TaskField f : allTaskFields()) s += QLatin1Char(enabled(f) ? '1' : '0');
+  return s;
 }
 
 QString taskListSql(TaskField f, const TUser& user) {
@@ -240,7 +254,7 @@ void loadTaskChoices(const IniFile& settings, TBsp& bsp) {
 }
 
 TaskParams::TaskParams(db::Database& db, IniFile& settings, TBsp& bsp, const TUser& user,
-                       const QString& mask)
+                       ParamMask mask)
     : db_(db),
       settings_(settings),
       read_(std::make_unique<db::Transaction>(db, db::Transaction::Access::ReadOnly)),

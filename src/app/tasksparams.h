@@ -7,10 +7,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 class IniFile;
 struct TBsp;
@@ -59,24 +62,58 @@ struct TaskFieldInfo {
 };
 const TaskFieldInfo& taskFieldInfo(TaskField f);
 
+// The one map between the parameters and the settings of the run: where each field's value lives
+// in TBsp, and the names the command line ("--car") and a report's statement (":CAR") give it.
+struct TaskFieldSlot {
+  int TBsp::*key = nullptr;     // the keys
+  QDate TBsp::*date = nullptr;  // the dates
+  QString option;               // without its dashes; empty: the command line does not set it
+  QString sqlName;              // without its colon
+};
+const TaskFieldSlot& taskFieldSlot(TaskField f);
+
 // The key of a field in the settings of the run; nullptr for the dates.
 int* taskKey(TBsp& bsp, TaskField f);
+const int* taskKey(const TBsp& bsp, TaskField f);
 // The date of a date field; nullptr for the others.
 QDate* taskDate(TBsp& bsp, TaskField f);
+const QDate* taskDate(const TBsp& bsp, TaskField f);
+// The field of a commands::Key flag; nullopt for what is no single key.
+std::optional<TaskField> taskFieldOfKey(unsigned key);
 
-// Which fields a command offers: one character per field, "0" switches its field off, any
-// other character leaves it on ("1111111111111", "1000567000000"). Characters missing at the
-// end switch their fields off; characters beyond the thirteenth are not read.
+// Which fields a command offers, and so which parameters a report reads: a set of fields, written
+// as the fields (ParamMask{TaskField::PeriodFrom, TaskField::PeriodTo, TaskField::Car}) or read
+// once from the catalogue's text of 13 characters, one per field: "0" leaves its field out, any
+// other character puts it in ("1111111111111", "1000567000000"); characters missing at the end
+// leave their fields out and characters beyond the thirteenth are not read.
 class ParamMask {
  public:
-  explicit ParamMask(QString text) : text_(std::move(text)) {}
-  const QString& text() const { return text_; }
-  bool enabled(TaskField f) const;
+  constexpr ParamMask() = default;
+  constexpr ParamMask(std::initializer_list<TaskField> fields) {
+    for (TaskField f : fields) bits_ |= bit(f);
+  }
+  explicit ParamMask(QStringView text);
+  explicit ParamMask(const QString& text) : ParamMask(QStringView(text)) {}
+  explicit ParamMask(const char* text) : ParamMask(QString::fromLatin1(text)) {}
+
+  constexpr bool enabled(TaskField f) const { return (bits_ & bit(f)) != 0; }
+  constexpr bool isEmpty() const { return bits_ == 0; }
   // The keys of the settings (commands::Key flags) the person can choose with this mask.
   unsigned offeredKeys() const;
+  // The catalogue's text of the set: "1" for a field in it, "0" for one out, 13 characters;
+  // empty for the empty set.
+  QString text() const;
+
+  constexpr ParamMask operator|(ParamMask o) const {
+    ParamMask m;
+    m.bits_ = bits_ | o.bits_;
+    return m;
+  }
+  constexpr bool operator==(const ParamMask&) const = default;
 
  private:
-  QString text_;
+  static constexpr unsigned bit(TaskField f) { return 1u << static_cast<int>(f); }
+  unsigned bits_ = 0;
 };
 
 // The list of a drop-down box; for a restricted user the subdivisions, vehicles and drivers are
@@ -101,8 +138,7 @@ void loadTaskChoices(const IniFile& settings, TBsp& bsp);
 // through a read-only transaction of its own.
 class TaskParams {
  public:
-  TaskParams(db::Database& db, IniFile& settings, TBsp& bsp, const TUser& user,
-             const QString& mask);
+  TaskParams(db::Database& db, IniFile& settings, TBsp& bsp, const TUser& user, ParamMask mask);
   ~TaskParams();
 
   const ParamMask& mask() const { return mask_; }

@@ -40,14 +40,10 @@ Band tableRow(const Table& table, const QString& bandName) {
   return tableBands(table, bandName).second;
 }
 
-Band totalsRow(const Table& table, const QString& bandName) {
-  std::vector<report::Column> labels;
-  for (const report::Column& c : table.columns)
-    labels.push_back(report::Column(QString(), c.width, QString(), c.align)
-                         .named(QStringLiteral("t_") + (c.name.isEmpty() ? c.field : c.name)));
-  Band row =
-      tableBands({labels, table.headerHeight, table.rowHeight, table.fontSize}, bandName).second;
-  for (Text& t : row.texts) t.bold();
+Band totalsRow(const Table& table, const QString& bandName, const QString& prefix) {
+  Band row(bandName, table.rowHeight);
+  report::addTotals(row, table.columns, prefix);
+  for (Text& t : row.texts) t.size(table.fontSize).bold();
   return row;
 }
 

@@ -32,9 +32,13 @@ struct Table {
 report::Band columnHeader(const Table& table);
 // The detail band of the table: its cells framed.
 report::Band tableRow(const Table& table, const QString& bandName);
-// A row of totals under the table: a bold label under every column, named "t_" + the column's
-// name (or field), for the band's event to fill.
-report::Band totalsRow(const Table& table, const QString& bandName);
+// What the texts of the totals row under the table are named with.
+inline const QString kTotalsPrefix = QStringLiteral("t_");
+// A row of totals under the table, bold: under a summed column its total (the report declares
+// it with Column::totalOf(prefix)), under the others a blank label; each named `prefix` + the
+// column's name (or field).
+report::Band totalsRow(const Table& table, const QString& bandName,
+                       const QString& prefix = kTotalsPrefix);
 // The left edge of a column, mm.
 double columnLeft(const Table& table, int column);
 double tableWidth(const Table& table);

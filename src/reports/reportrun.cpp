@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/commands.h"
 #include "app/constants.h"
+#include "app/tasksparams.h"
 #include "app/user.h"
 #include "db/schema.h"
 #include "framework/waitsink.h"
@@ -32,30 +33,13 @@ QString failureText(const std::exception& e) {
 
 namespace {
 
-// The options of the keys, the key of the parameters window each stands for, and where it goes.
-struct KeyOption {
-  const char* option;
-  commands::Key key;
-  int TBsp::*field;
-};
-constexpr KeyOption kKeyOptions[] = {
-    {"car", commands::kCar, &TBsp::Car},          {"driver", commands::kDriver, &TBsp::Driver},
-    {"subdiv", commands::kSubdiv, &TBsp::Subdiv}, {"kind", commands::kAvk, &TBsp::Avk},
-    {"client", commands::kClient, &TBsp::Client}, {"fuel", commands::kFuel, &TBsp::Fuel},
-    {"obj", commands::kObj, &TBsp::Obj},
-};
-
-bool offered(const QString& mask, int position) {
-  return position < mask.size() && mask[position] != QLatin1Char('0');
-}
-
 // The settings of the run from the options, as the parameters window would leave them; an empty
 // text, or what is wrong with the options.
 QString settingsFrom(const cmdline::Command& c, const commands::CommandDef& def, TBsp& bsp) {
   const QString name = commands::plainCaption(def.caption).trimmed();
-  const QString& mask = def.mask;
-  const bool period = offered(mask, 1) || offered(mask, 2);
-  if (c.date.isValid() && !offered(mask, 0))
+  const ParamMask& mask = def.mask;
+  const bool period = mask.enabled(TaskField::PeriodFrom) || mask.enabled(TaskField::PeriodTo);
+  if (c.date.isValid() && !mask.enabled(TaskField::WorkDate))
     return QStringLiteral("Отчет \"%1\" не использует рабочую дату (--date).").arg(name);
   if (c.from.isValid() && !period)
     return QStringLiteral("Отчет \"%1\" не использует период (--from, --to).").arg(name);
@@ -65,18 +49,20 @@ QString settingsFrom(const cmdline::Command& c, const commands::CommandDef& def,
   bsp.WorkDate = c.date.isValid() ? c.date : QDate::currentDate();
   bsp.Dt1 = c.from;
   bsp.Dt2 = c.to;
-  for (const KeyOption& k : kKeyOptions) {
-    const QString option = QString::fromLatin1(k.option);
-    if (!c.keys.contains(option)) continue;
-    if (!commands::maskOffers(mask, k.key))
+  // The keys the command line names, in the order of the parameters window.
+  for (TaskField f : allTaskFields()) {
+    const QString& option = taskFieldSlot(f).option;
+    if (isDateField(f) || option.isEmpty() || !c.keys.contains(option)) continue;
+    if (!mask.enabled(f))
       return QStringLiteral("Отчет \"%1\" не использует параметр --%2.").arg(name, option);
-    bsp.*k.field = c.keys.value(option);
+    *taskKey(bsp, f) = c.keys.value(option);
   }
   if (!commands::requiredKeysChosen(def, bsp)) {
     QStringList needed;
-    for (const KeyOption& k : kKeyOptions)
-      if ((def.requiredAll | def.requiredAny) & k.key)
-        needed << QStringLiteral("--") + QString::fromLatin1(k.option);
+    for (TaskField f : allTaskFields())
+      if (((def.requiredAll | def.requiredAny) & taskFieldInfo(f).key) &&
+          !taskFieldSlot(f).option.isEmpty())
+        needed << QStringLiteral("--") + taskFieldSlot(f).option;
     return QStringLiteral("%1: для отчета \"%2\" нужно указать %3.")
         .arg(commands::kNotChosen, name,
              needed.join(def.requiredAny ? QStringLiteral(" или ") : QStringLiteral(" и ")));

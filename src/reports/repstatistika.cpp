@@ -1,50 +1,35 @@
 #include "app/commands.h"
 #include "app/usagestatistics.h"
 #include "platform/query.h"
-#include "reports/catalogue.h"
-#include "reports/reportparts.h"
+#include "reports/description.h"
 
 namespace reports {
 
 namespace {
 
 // How often each report of the menu was opened, the most used first (TqrStatistika).
-class UsageStatistics : public BandedReport {
- public:
-  explicit UsageStatistics(const ReportJob& job) {
-    db::Query q(job.db, &job.tr);
-    const QList<UsageRow> rows = readUsageStatistics(q);
-    data_ = report::MemorySource({QStringLiteral("NAME"), QStringLiteral("CNST")});
-    for (const UsageRow& r : rows) data_.addRow({r.name, r.count});
-
-    Table table;
-    table.columns = {
-        report::Column(QStringLiteral("Наименование пункта меню"), 140, QStringLiteral("NAME"))
-            .wrapped(),
-        report::Column(QStringLiteral("Открыто раз"), 30, QStringLiteral("CNST"),
-                       report::HAlign::Right),
-    };
-    const double width = tableWidth(table);
-    const QString title = QStringLiteral("Статистика открытия пунктов меню");
-    report_.title = title;
-    report_.page.orientation = report::Orientation::Portrait;
-    report_.data = &data_;
-    report_.titleBand = titleBand(title, {}, width);
-    report_.pageHeader = pageHeader(width);
-    report_.columnHeader = columnHeader(table);
-    report_.detail = tableRow(table, QStringLiteral("Detail"));
-  }
-
- private:
-  report::MemorySource data_;
-};
+Description usageStatistics(const ReportInput& in) {
+  Description d;
+  d.title = QStringLiteral("Статистика открытия пунктов меню");
+  d.orientation = report::Orientation::Portrait;
+  db::Query q(in.db(), &in.tr());
+  d.rows = report::MemorySource({QStringLiteral("NAME"), QStringLiteral("CNST")});
+  for (const UsageRow& r : readUsageStatistics(q)) d.rows.addRow({r.name, r.count});
+  d.table.columns = {
+      report::Column(QStringLiteral("Наименование пункта меню"), 140, QStringLiteral("NAME"))
+          .wrapped(),
+      report::Column(QStringLiteral("Открыто раз"), 30, QStringLiteral("CNST"),
+                     report::HAlign::Right),
+  };
+  d.signatures = false;
+  return d;
+}
 
 }  // namespace
 
 void registerUsageStatistics() {
-  // Counters of the menu items: no vehicle, waybill or driver in it.
-  registerBanded(commands::targets::kUsageStatistics, Narrowing::nothing(),
-                 [](const ReportJob& job) { return std::make_unique<UsageStatistics>(job); });
+  // Counters of the menu items: no vehicle, waybill or driver in it, and no parameter.
+  registerDescribed(commands::targets::kUsageStatistics, Narrowing::nothing(), {}, usageStatistics);
 }
 
 }  // namespace reports

@@ -66,7 +66,7 @@ class CommandsTest : public testsupport::DataModuleFixture {
   // the switches as they were when it was asked.
   void answerParameters(Choice choice) {
     replaceParameters([this, choice](const CommandContext& c) {
-      asked_.append(c.mask);
+      asked_.append(c.mask.text());
       journalOrderWhenAsked_ = c.bsp.JournalOrder;
       archiveModeWhenAsked_ = c.bsp.ArchiveMode;
       if (!choice.confirm) return false;
@@ -155,8 +155,8 @@ TEST(CommandTable, IsConsistent) {
     EXPECT_FALSE(c.caption.isEmpty()) << n;
     EXPECT_FALSE(c.hint.isEmpty()) << n;
     if (!c.mask.isEmpty()) {
-      EXPECT_EQ(c.mask.size(), 13) << n;
-      for (const QChar ch : c.mask) EXPECT_TRUE(ch.isDigit()) << n;
+      EXPECT_EQ(c.mask.text().size(), 13) << n;
+      for (const QChar ch : c.mask.text()) EXPECT_TRUE(ch.isDigit()) << n;
     }
     // A key that must be chosen has to be offered by the parameters.
     for (unsigned bit = kDriver; bit <= kObj; bit <<= 1)
@@ -164,7 +164,7 @@ TEST(CommandTable, IsConsistent) {
         EXPECT_TRUE(maskOffers(c.mask, Key(bit))) << n << " key " << bit;
       }
     if (c.pattern == Pattern::APlus) {
-      EXPECT_EQ(c.mask, "0000100000000") << n;
+      EXPECT_EQ(c.mask.text(), "0000100000000") << n;
       EXPECT_EQ(c.requiredAll, unsigned(kCar)) << n;
     }
     if (c.pattern == Pattern::A) {
@@ -357,7 +357,7 @@ TEST_F(CommandsTest, OnlySomeCommandsEndSilentlyWhenTheParametersAreCancelled) {
     const std::string what = c.name.toStdString();
     const Outcome outcome = runCommand(c, dm_, bsp_, user_, nullptr);
     EXPECT_EQ(seen_.calls, 0) << what;
-    EXPECT_EQ(asked_, QStringList{c.mask}) << what;
+    EXPECT_EQ(asked_, QStringList{c.mask.text()}) << what;
     if (silent.contains(c.name)) {
       EXPECT_EQ(outcome, Outcome::CancelledSilently) << what;
       EXPECT_TRUE(messages_.messages.empty()) << what;

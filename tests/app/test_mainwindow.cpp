@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, ToolBarAndHelpRunTheirCommands) {
   QStringList masks;
   int helpShown = 0;
   ScopedTarget ask(commands::targets::kAskTaskParams, [&](const commands::CommandContext& c) {
-    masks << c.mask;
+    masks << c.mask.text();
     return true;
   });
   ScopedTarget help(commands::targets::kHelpContents, [&](const commands::CommandContext& c) {

@@ -237,7 +237,7 @@ TEST_F(TaskParamsTest, ListsAndSearchesFollowTheRightsRule) {
 }
 
 TEST_F(TaskParamsTest, AChoiceGoesToTheSettingsAndItsConstant) {
-  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, "1111111111111");
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask("1111111111111"));
   run("delete from SPCONST where IDCONST='AVTOBJ'");  // an older database without the row
   const struct {
     F field;
@@ -289,7 +289,7 @@ TEST_F(TaskParamsTest, TheLastChoicesAreTheWorkstationsOwn) {
     TBsp mine;
     auto dm = start(dir_.filePath("Mine.ini"), mine);
     EXPECT_EQ(mine.Car, 0) << "another workstation's choice came in";
-    TaskParams p(dm->DB, dm->ini(), mine, admin_, "0000100000000");
+    TaskParams p(dm->DB, dm->ini(), mine, admin_, ParamMask("0000100000000"));
     EXPECT_TRUE(p.choose(F::Car, 2).error.isEmpty());
   }
   TBsp theirs;
@@ -305,7 +305,7 @@ TEST_F(TaskParamsTest, TheLastChoicesAreTheWorkstationsOwn) {
 }
 
 TEST_F(TaskParamsTest, TheVehicleBringsItsFirstDriverAndDropsTireAndBattery) {
-  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, "0000100000000");
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask("0000100000000"));
   const struct {
     int car;
     int driver;
@@ -328,7 +328,7 @@ TEST_F(TaskParamsTest, TheVehicleBringsItsFirstDriverAndDropsTireAndBattery) {
 }
 
 TEST_F(TaskParamsTest, FieldsSwitchedOffCannotBeChanged) {
-  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, "0000100000000");
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask("0000100000000"));
   bsp_.Driver = 1;
   bsp_.Subdiv = 1;
   for (F f : {F::Driver, F::Subdivision, F::Tire, F::Object})
@@ -357,13 +357,13 @@ TEST_F(TaskParamsTest, FieldsSwitchedOffCannotBeChanged) {
       {F::Object, all, admin_, false},       {F::WorkDate, all, admin_, false},
   };
   for (const auto& b : buttons) {
-    const TaskParams q(dm_.DB, dm_.ini(), bsp_, b.user, b.mask);
+    const TaskParams q(dm_.DB, dm_.ini(), bsp_, b.user, ParamMask(b.mask));
     EXPECT_EQ(q.pickerButtonEnabled(b.field), b.enabled) << int(b.field);
   }
 }
 
 TEST_F(TaskParamsTest, TireBatteryAndObjectLists) {
-  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, "1111111111111");
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask("1111111111111"));
   auto texts = [](const QList<LookupItem>& items) {
     QStringList out;
     for (const LookupItem& i : items) out << QString("%1:%2").arg(i.key).arg(i.name);
@@ -444,7 +444,7 @@ TEST_F(TaskParamsTest, OnlyTheVehicleIsOfferedAndItsChoiceIsWrittenThrough) {
     checked = true;
     w->continueButton()->click();
   });
-  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, "0000100000000"));
+  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, ParamMask("0000100000000")));
   EXPECT_TRUE(checked);
   EXPECT_EQ(bsp_.Car, 2);
   EXPECT_EQ(bsp_.Driver, 3);
@@ -486,7 +486,7 @@ TEST_F(TaskParamsTest, NoKeepsWhatWasChosenAndEveryPickerHasItsRights) {
     qobject_cast<QDateEdit*>(w->fieldWidget(F::PeriodFrom))->setDate(QDate(2024, 2, 1));
     w->noButton()->click();
   });
-  EXPECT_FALSE(AskTaskParams(dm_, bsp_, admin_, "1111111111111"));
+  EXPECT_FALSE(AskTaskParams(dm_, bsp_, admin_, ParamMask("1111111111111")));
   // "Нет" undoes nothing: the fill kind and the period stay; the tire shown was not confirmed.
   EXPECT_EQ(bsp_.GsmT, 3);
   EXPECT_EQ(kept("AVTGSMT"), "3");
@@ -494,7 +494,7 @@ TEST_F(TaskParamsTest, NoKeepsWhatWasChosenAndEveryPickerHasItsRights) {
   EXPECT_EQ(bsp_.Tire, 0);
 
   onNextModal([&](QWidget* modal) { qobject_cast<TfmTools*>(modal)->continueButton()->click(); });
-  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, "1111111111111"));
+  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, ParamMask("1111111111111")));
   // What the tire and battery boxes showed is confirmed.
   EXPECT_EQ(bsp_.Tire, 1);
   EXPECT_EQ(bsp_.Akb, 1);
@@ -519,7 +519,7 @@ TEST_F(TaskParamsTest, ARestrictedUserPicksTiresOnlyByKey) {
     EXPECT_EQ(w->comboBox(F::Tire)->currentText(), "Я-245 S3");
     w->continueButton()->click();
   });
-  EXPECT_TRUE(AskTaskParams(dm_, bsp_, restricted_, "1111111111111"));
+  EXPECT_TRUE(AskTaskParams(dm_, bsp_, restricted_, ParamMask("1111111111111")));
   // He chooses there, but changes nothing in the journal.
   EXPECT_EQ(pickers.asked, QStringList({"PickTire/1"}));
   EXPECT_EQ(bsp_.Tire, 3);
@@ -527,8 +527,8 @@ TEST_F(TaskParamsTest, ARestrictedUserPicksTiresOnlyByKey) {
 }
 
 TEST_F(TaskParamsTest, ARestrictedUserOpensEveryPickerOnlyToChoose) {
-  TaskParams admin(dm_.DB, dm_.ini(), bsp_, admin_, "1111111111111");
-  TaskParams restricted(dm_.DB, dm_.ini(), bsp_, restricted_, "1111111111111");
+  TaskParams admin(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask("1111111111111"));
+  TaskParams restricted(dm_.DB, dm_.ini(), bsp_, restricted_, ParamMask("1111111111111"));
   for (F f : allTaskFields()) {
     if (isDateField(f)) continue;
     EXPECT_EQ(admin.pickerRights(f), taskFieldInfo(f).pickerRights) << int(f);
@@ -550,7 +550,7 @@ TEST_F(TaskParamsTest, APeriodEndingBeforeItBeginsIsRefused) {
   for (const auto& c : cases) {
     bsp_.Dt1 = c.from;
     bsp_.Dt2 = c.to;
-    TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, c.mask);
+    TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask(c.mask));
     EXPECT_EQ(p.periodProblem().isEmpty(), !c.refused) << c.mask;
   }
 
@@ -570,7 +570,7 @@ TEST_F(TaskParamsTest, APeriodEndingBeforeItBeginsIsRefused) {
     w->continueButton()->click();
     if (w->isVisible()) w->reject();
   });
-  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, "0110000000000"));
+  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, ParamMask("0110000000000")));
   EXPECT_TRUE(stayed);
   EXPECT_EQ(messages_.texts(), QStringList{kPeriodReversed});
   EXPECT_EQ(bsp_.Dt1, QDate(2024, 3, 1));
@@ -593,7 +593,7 @@ TEST_F(TaskParamsTest, NoMarkBesideAVehicleTheBoxCannotShow) {
     marks << w->comboBox(F::Car)->currentText() + "|" + w->markLabel()->text();
     w->noButton()->click();
   });
-  AskTaskParams(dm_, bsp_, admin_, "0000100000000");
+  AskTaskParams(dm_, bsp_, admin_, ParamMask("0000100000000"));
   EXPECT_EQ(marks, QStringList({"Hет данных|", "В002ВВ|КАМАЗ-5511"}));
 }
 

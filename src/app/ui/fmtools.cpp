@@ -47,7 +47,7 @@ struct TfmTools::Slot {
   QStringList lines;        // of the object box
 };
 
-TfmTools::TfmTools(TDM& dm, TBsp& bsp, const TUser& user, const QString& mask, QWidget* parent)
+TfmTools::TfmTools(TDM& dm, TBsp& bsp, const TUser& user, ParamMask mask, QWidget* parent)
     : QDialog(parent), dm_(dm), params_(dm.DB, dm.ini(), bsp, user, mask) {
   setObjectName(QStringLiteral("fmTools"));
   const QDate today = QDate::currentDate();
@@ -386,7 +386,7 @@ bool TfmTools::eventFilter(QObject* watched, QEvent* e) {
   return QDialog::eventFilter(watched, e);
 }
 
-bool AskTaskParams(TDM& dm, TBsp& bsp, const TUser& user, const QString& mask, QWidget* parent) {
+bool AskTaskParams(TDM& dm, TBsp& bsp, const TUser& user, ParamMask mask, QWidget* parent) {
   TfmTools w(dm, bsp, user, mask, parent);
   return w.exec() == QDialog::Accepted;
 }

@@ -23,7 +23,7 @@ class TDM;
 class TfmTools : public QDialog {
   Q_OBJECT
  public:
-  TfmTools(TDM& dm, TBsp& bsp, const TUser& user, const QString& mask, QWidget* parent = nullptr);
+  TfmTools(TDM& dm, TBsp& bsp, const TUser& user, ParamMask mask, QWidget* parent = nullptr);
   ~TfmTools() override;
 
   TaskParams& params() { return params_; }
@@ -80,5 +80,5 @@ class TfmTools : public QDialog {
 // Shows the task-parameters window modally with the fields of the mask. True when the person
 // confirmed with "Продолжить"; the choices are in bsp afterwards whatever the answer (the
 // dispatcher tells "Выбор не произведен" when it was not confirmed).
-bool AskTaskParams(TDM& dm, TBsp& bsp, const TUser& user, const QString& mask,
+bool AskTaskParams(TDM& dm, TBsp& bsp, const TUser& user, ParamMask mask,
                    QWidget* parent = nullptr);

@@ -739,7 +739,7 @@ int createDemoDatabaseCommand(const QString& path, int poolSize,
       database.disconnect();
     });
   } catch (const db::DbError& e) {
-    std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    std::fprintf(stderr, "%s\n", qPrintable(db::userMessage(e)));
     if (created && db::isServerPath(path)) {
       // Nothing half filled is left behind where a rename cannot hide it.
       try {

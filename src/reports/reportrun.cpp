@@ -25,8 +25,7 @@
 namespace reports {
 
 QString failureText(const std::exception& e) {
-  QString cause = QString::fromUtf8(e.what());
-  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) cause = d->message();
+  QString cause = db::userMessage(e);
   if (const auto* r = dynamic_cast<const report::ReportError*>(&e)) cause = r->message();
   return QStringLiteral("Ошибка обработки данных.\n") + cause;
 }
@@ -122,7 +121,8 @@ int reportCommand(const cmdline::Command& c) {
   try {
     copy = schema::connectForReading(database, c.path);
   } catch (const db::DbError& e) {
-    err << QStringLiteral("Не удалось открыть базу данных %1: %2").arg(c.path, e.message()) << '\n';
+    err << QStringLiteral("Не удалось открыть базу данных %1: %2").arg(c.path, db::userMessage(e))
+        << '\n';
     return 1;
   }
   int pages = 0;

@@ -243,6 +243,29 @@ TEST_F(ObjectImportTest, TheListLoadsFromTheChosenFileWithTheRightToChangeIt) {
   EXPECT_EQ(committed().value(1), "15 Жилой дом поз. 12");
 }
 
+// A row another workstation is changing stops the import: the person reads why in Russian, not
+// the engine's words, and the dictionary stays as it was.
+TEST_F(ObjectImportTest, AnImportMetByAnotherWorkstationsChangeSaysWhyInRussian) {
+  const QString good = write("grz.bin", header() + directory(1) + records(kThree));
+  auto other = base_.connectAgain();
+  db::Transaction theirs(*other);
+  db::Query change(*other, &theirs);
+  change.setSql("update AVOBJ set NAME = 'Склад' where AVOBJ = 7");
+  change.exec();
+  TfmLsObj w(ctx_);
+  w.chooseFile = [&](QWidget*) { return good; };
+  messages_.messages.clear();
+  onNextModal([&](QWidget*) {
+    w.importAction_->trigger();
+    w.reject();
+  });
+  w.Execute(0, rights::kAll, false);
+  theirs.rollback();
+  EXPECT_EQ(messages_.texts(),
+            QStringList{"Ошибка обработки данных.\n" + db::describe(db::ErrorKind::LockConflict)});
+  EXPECT_EQ(committed(), kBefore);
+}
+
 TEST_F(ObjectImportTest, TheFilterTakesACodeOrRefusesTheText) {
   struct Case {
     QString typed;

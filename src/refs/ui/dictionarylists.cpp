@@ -83,7 +83,7 @@ void TfmLsRefInUse::DelActionExecute() {
     try {
       refusal = removalRefusal(ctx_.db, ctx_.readTransaction(), uses_, key);
     } catch (const db::DbError& e) {
-      msg::error(e.message(), QStringLiteral("Ошибка"));
+      msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
       return;
     }
     if (!refusal.isEmpty()) {

@@ -55,7 +55,7 @@ void TfmLsAdriver::showCurrent() {
       first = driverVehicle(ctx_.db, ctx_.readTransaction(), key.toInt(), true);
       other = driverVehicle(ctx_.db, ctx_.readTransaction(), key.toInt(), false);
     } catch (const db::DbError& e) {
-      msg::error(e.message(), QStringLiteral("Ошибка"));
+      msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     }
   }
   firstCar_->setText(first);

@@ -90,7 +90,7 @@ void TfmEdAcarn1::loadCoefficients() {
     rows_->param(QStringLiteral("CAR")).setInt(intValue(QStringLiteral("CAR")));
     model_->load(*rows_);
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
   }
 }
 

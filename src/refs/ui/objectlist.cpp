@@ -112,8 +112,9 @@ void TfmLsObj::loadFromFile() {
       result = objectimport::importFile(ctx_.db, ctx_.trList, path);
     } catch (const db::DbError& e) {
       result.refusal.clear();
-      msg::error(QStringLiteral("Ошибка обработки данных.") + QLatin1Char('\n') + e.message(),
-                 QStringLiteral("Ошибка"));
+      msg::error(
+          QStringLiteral("Ошибка обработки данных.") + QLatin1Char('\n') + db::userMessage(e),
+          QStringLiteral("Ошибка"));
     }
   }
   if (!result.imported && !result.refusal.isEmpty())
@@ -121,6 +122,6 @@ void TfmLsObj::loadFromFile() {
   try {
     reopen(currentValue(spec().KeyField));
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
 }

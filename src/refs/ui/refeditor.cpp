@@ -80,7 +80,7 @@ void TfmEdVehicleBook::showVehicleHeader() {
     stnumber_->setText(title.stnumber);
     mark_->setText(title.mark);
   } catch (const db::DbError& e) {
-    statusBar()->showMessage(e.message());
+    statusBar()->showMessage(db::userMessage(e));
   }
 }
 

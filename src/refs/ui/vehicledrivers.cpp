@@ -54,7 +54,7 @@ void TfmLsAcarf::Configure() {
     vehicle_->setText(titleText(vehiclerules::vehicleTitle(ctx_.db, ctx_.readTransaction(), car_)));
   } catch (const db::DbError& e) {
     vehicle_->clear();
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
   }
 }
 
@@ -95,7 +95,7 @@ bool TfmEdAcarf::BeforeSave() {
       return false;
     }
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
     return false;
   }
   // The pair belongs to the vehicle of the list, whatever the row held.

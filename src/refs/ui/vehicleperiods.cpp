@@ -28,7 +28,7 @@ void TfmLsDopNorm::Configure() {
     const auto title = vehiclerules::vehicleTitle(ctx_.db, ctx_.readTransaction(), car_);
     caption += title.mark + QLatin1Char(' ') + title.stnumber;
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
   }
   setWindowTitle(caption);
 }
@@ -42,7 +42,7 @@ void TfmLsDopNorm::DelActionExecute() {
         return;
       }
     } catch (const db::DbError& e) {
-      msg::error(e.message());
+      msg::error(db::userMessage(e));
       return;
     }
   }
@@ -82,7 +82,7 @@ void TfmLsAWint::Configure() {
     vehicle_->setText((title.stnumber + QLatin1Char(' ') + title.mark).trimmed());
   } catch (const db::DbError& e) {
     vehicle_->clear();
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
   }
 }
 

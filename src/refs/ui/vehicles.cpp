@@ -64,7 +64,7 @@ void TfmLsAcar::showCurrent() {
   } catch (const db::DbError& e) {
     firstDriver_->clear();
     otherDriver_->clear();
-    statusBar()->showMessage(e.message());
+    statusBar()->showMessage(db::userMessage(e));
   }
 }
 
@@ -233,7 +233,7 @@ void TfmEdAcar::showTrailerMark(int trailer) {
     q.open();
     if (!q.isEmpty()) trailerMark_->setText(q.field(0).asString().trimmed());
   } catch (const db::DbError& e) {
-    statusBar()->showMessage(e.message());
+    statusBar()->showMessage(db::userMessage(e));
   }
 }
 
@@ -275,7 +275,7 @@ bool TfmEdAcar::BeforeSave() {
         return false;
       }
     } catch (const db::DbError& e) {
-      msg::error(e.message());
+      msg::error(db::userMessage(e));
       return false;
     }
   }

@@ -58,7 +58,7 @@ int runRecalc(db::Database& database, const recalc::Options& options, bool dryRu
     result = recalc::compute(database, tr, options, *settings);
     tr.commit();
   } catch (const db::DbError& e) {
-    err << QStringLiteral("Ошибка обработки данных: %1").arg(e.message()) << '\n';
+    err << QStringLiteral("Ошибка обработки данных: %1").arg(db::userMessage(e)) << '\n';
     return 1;
   }
   for (const recalc::Change& c : result.changes) out << recalc::changeLine(c) << '\n';
@@ -79,7 +79,7 @@ int runRecalc(db::Database& database, const recalc::Options& options, bool dryRu
     return 1;
   } catch (const db::DbError& e) {
     err << QStringLiteral("Ошибка сохранения данных: %1 Ничего не изменено.")
-               .arg(msg::sentence(e.message()))
+               .arg(msg::sentence(db::userMessage(e)))
         << '\n';
     return 1;
   }
@@ -101,7 +101,8 @@ int recalcCommand(const QString& path, const recalc::Options& options, bool dryR
     else
       schema::connectAsAccount(database, path);
   } catch (const db::DbError& e) {
-    err << QStringLiteral("Не удалось открыть базу данных %1: %2").arg(path, e.message()) << '\n';
+    err << QStringLiteral("Не удалось открыть базу данных %1: %2").arg(path, db::userMessage(e))
+        << '\n';
     return 1;
   }
   const int code = runRecalc(database, options, dryRun, out, err);

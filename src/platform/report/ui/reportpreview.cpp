@@ -39,8 +39,7 @@ constexpr int kGap = 12;  // px of grey around the page
 // The cause of a failure as the person should read it.
 QString causeOf(const std::exception& e) {
   if (const auto* r = dynamic_cast<const ReportError*>(&e)) return r->message();
-  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return d->message();
-  return QString::fromUtf8(e.what());
+  return db::userMessage(e);
 }
 
 QToolButton* toolButton(QAction* action, QWidget* parent) {

@@ -188,7 +188,7 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
       try {
         list->open();
       } catch (const db::DbError& e) {
-        msg::error(e.message(), QStringLiteral("Ошибка"));
+        msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
       }
     }
   });

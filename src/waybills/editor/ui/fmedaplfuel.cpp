@@ -215,7 +215,7 @@ void TfmEdApl::reopenFuel(const QVariant& key) {
   try {
     fuelList_->reopenOn(key.isValid() && key.toInt() > 0 ? key : QVariant());
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
 }
 
@@ -235,7 +235,7 @@ void TfmEdApl::showFuelTotals() {
     for (; !q.eof(); q.next())
       fuelTotals_[q.field(0).asInt()]->setText(QuantityText(q.field(1).asDecimal(), ctx_.decPl));
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
 }
 
@@ -258,7 +258,7 @@ void TfmEdApl::leaveFuelTab() {
     fuel::FuelStore store(ctx_.db, ctx_.readTransaction());
     lines = store.lines(w.roadlist);
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return;
   }
   const fuel::HeaderFromLines h = fuel::compareOnLeave(w, lines, linesWin_);
@@ -310,7 +310,7 @@ QVariant TfmEdApl::fuelLineEdited(int key) {
     // The person's own change of the lines: leaving the tab takes them into the header.
     if (changed) linesWin_ = true;
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return {};
   }
   applyStartRemainderEdit();
@@ -330,7 +330,7 @@ void TfmEdApl::applyStartRemainderEdit() {
     const fuel::Waybill w = fuel::waybillOf(rec);
     ostin = fuel::editedStartRemainder(w, store.lines(w.roadlist));
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return;
   }
   if (!ostin) return;

@@ -210,7 +210,7 @@ void TfmEdApl::showRideFigures() {
     t = rides::totalsOf(rides::readRideRows(ctx_.db, ctx_.readTransaction(),
                                             rec.value(QStringLiteral("ROADLIST")).toInt()));
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
   rideFigures_.value(QStringLiteral("KM"))->setText(QString::number(t.km));
   rideFigures_.value(QStringLiteral("TIME"))
@@ -234,7 +234,7 @@ void TfmEdApl::showClientFigures() {
     t = clientlines::readTotals(ctx_.db, ctx_.readTransaction(),
                                 rec.value(QStringLiteral("ROADLIST")).toInt());
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
   rideFigures_.value(QStringLiteral("CLI_KM"))->setText(QString::number(t.km));
   rideFigures_.value(QStringLiteral("CLI_TIME"))
@@ -250,7 +250,7 @@ QVariant TfmEdApl::rideLineEdited(int key) {
   try {
     before = rides::readRidesStamp(ctx_.db, ctx_.readTransaction(), roadlist);
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return {};
   }
   const int line = EditRideLine(ctx_,
@@ -264,7 +264,7 @@ QVariant TfmEdApl::rideLineEdited(int key) {
   } catch (const db::DbError& e) {
     // Unknown whether a ride was saved: the header takes the totals to be sure.
     ridesChanged_ = true;
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
   showRideFigures();
   return line > 0 ? QVariant(line) : QVariant();
@@ -294,7 +294,7 @@ void TfmEdApl::leaveRidesTab() {
                                                     rec.value(QStringLiteral("ROADLIST")).toInt()),
                                 dm && dm->bsp().TakeOnlyTnkm, dm ? dm->bsp().DecPl : ctx_.decPl);
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return;
   }
   // The norm is worked out on a record being edited; with the rides' totals the header is
@@ -329,7 +329,7 @@ void TfmEdApl::pickTonneKm() {
   try {
     totals = tonnekm::readTotals(ctx_.db, ctx_.readTransaction(), roadlist);
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return;
   }
   if (totals.tonneKm != Decimal4()) {

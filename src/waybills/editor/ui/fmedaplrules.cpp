@@ -148,7 +148,7 @@ void TfmEdApl::applyNewDefaults() {
     if (auto* number = fieldWidget(QStringLiteral("SNUMBER")))
       number->setStyleSheet(nw.numberFailed ? QStringLiteral("background: #f4a0a0;") : QString());
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
   recomputeNorm(true);
 }
@@ -204,7 +204,7 @@ void TfmEdApl::installRules() {
       DbHeaderData data(ctx_.db, controller().readingTransaction());
       return f(data);
     } catch (const db::DbError& err) {
-      msg::error(err.message(), QStringLiteral("Ошибка"));
+      msg::error(db::userMessage(err), QStringLiteral("Ошибка"));
       return LeaveResult::Stay;
     }
   };
@@ -476,7 +476,7 @@ void TfmEdApl::readPrintOptions(int roadlist) {
       out = q.field(QStringLiteral("MINUTOUT")).asInt() == 1;
     }
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
   printIn_->setChecked(in);
   printOut_->setChecked(out);
@@ -505,7 +505,7 @@ bool TfmEdApl::BeforeSave() {
       rec.setValue(QStringLiteral("SNUMBER"),
                    QString::number(headerrules::nextNumberAfter(data.largestNumber())));
     } catch (const db::DbError& e) {
-      msg::error(e.message(), QStringLiteral("Ошибка"));
+      msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
       return false;
     }
   }
@@ -577,7 +577,7 @@ void TfmEdApl::updateOdometer() {
     headerrules::DbHeaderData data(ctx_.db, controller().readingTransaction());
     apply(headerrules::updateOdometer(headerrules::readHeader(controller().record()), data));
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
 }
 

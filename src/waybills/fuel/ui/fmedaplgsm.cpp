@@ -34,7 +34,7 @@ QList<QPair<int, QString>> fillKinds(FrameworkContext& ctx) {
     for (; !q.eof(); q.next())
       kinds.append({static_cast<int>(q.field(0).asInt()), q.field(1).asString().trimmed()});
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
   return kinds;
 }
@@ -155,7 +155,7 @@ void TfmEdAplGsm::RecordOpened() {
           rec.setValue(QString::fromLatin1(f), q[QString::fromLatin1(f)].asInt());
       }
     } catch (const db::DbError& e) {
-      msg::error(e.message(), QStringLiteral("Ошибка"));
+      msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     }
   }
   showTypeFields();
@@ -189,7 +189,7 @@ void TfmEdAplGsm::showWaybillFigures() {
     for (; !q.eof(); q.next())
       lines_[q.field(0).asInt()]->setText(wholeLitres(q.field(1).asDecimal()));
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
 }
 

@@ -233,7 +233,7 @@ void TfmLsApl::aCalcExecute() {
   try {
     journal::setAccountingDate(ctx_.db, key.toInt(), date);
   } catch (const db::DbError& e) {
-    const QString why = db::describe(db::classify(e));
+    const QString why = db::knownReason(e);
     msg::error(QStringLiteral("Ошибка сохранения данных.") +
                    (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
                QStringLiteral("Ошибка"));
@@ -265,7 +265,7 @@ void TfmLsApl::runPlan(const waybillprint::Plan& plan, const QAction* action, bo
   } catch (const db::DbError& e) {
     msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   } catch (const std::exception& e) {
-    msg::error(QString::fromUtf8(e.what()), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
 }
 
@@ -297,6 +297,6 @@ void TfmLsApl::aPrnPrilPLExecute() {
   } catch (const db::DbError& e) {
     msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   } catch (const std::exception& e) {
-    msg::error(QString::fromUtf8(e.what()), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
 }

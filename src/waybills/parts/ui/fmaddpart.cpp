@@ -85,7 +85,7 @@ int TfmAddPart::ExecutePart(int roadlist, int part, const headerrules::WinterPer
   try {
     dialog_->open();
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return -1;
   }
   showBoxes();

@@ -68,7 +68,7 @@ TfmObjPl::TfmObjPl(FrameworkContext& ctx, QWidget* parent)
     for (; !q.eof(); q.next())
       fuel.choices.append({static_cast<int>(q.field(0).asInt()), q.field(1).asString().trimmed()});
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
   fuel_ = new FuelPrefixBox(this);
   fuel_->setObjectName(QStringLiteral("dbeFUEL"));
@@ -139,7 +139,7 @@ void TfmObjPl::RecordOpened() {
     ObjectLines(q, lines);
     if (add) linesBefore = objects::lineCount(ctx_.db, ctx_.readTransaction(), waybill_.roadlist);
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
   object_->clear();
   object_->addItems(lines);

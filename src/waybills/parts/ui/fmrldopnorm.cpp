@@ -91,7 +91,7 @@ int TfmRLDopNorm::ExecuteHours(int roadlist, int car) {
                                                                           r.litPerHour, decPl_))}});
     }
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return -1;
   }
   showTotal();

@@ -245,7 +245,7 @@ int TfmRLParts::ExecuteParts(int roadlist) {
       trailerNorms_ = norm::readVehicleNorms(ctx_.db, ctx_.readTransaction(), waybill_.trailer);
     allKinds_ = routeparts::readKinds(ctx_.db, ctx_.readTransaction());
   } catch (const db::DbError& e) {
-    msg::error(e.message(), kError);
+    msg::error(db::userMessage(e), kError);
     return -1;
   }
   reload(-1);
@@ -263,7 +263,7 @@ void TfmRLParts::reload(int part) {
   try {
     partList_ = routeparts::readParts(ctx_.db, ctx_.readTransaction(), waybill_.roadlist);
   } catch (const db::DbError& e) {
-    msg::error(e.message(), kError);
+    msg::error(db::userMessage(e), kError);
   }
   const routeparts::Panel panel =
       routeparts::panelOf(waybill_, partList_, carNorms_, trailerNorms_, decPl_);
@@ -454,7 +454,7 @@ void registerRoutePartWindows() {
                        q.open();
                        car = static_cast<int>(q.field(0).asInt());
                      } catch (const db::DbError& e) {
-                       msg::error(e.message(), QStringLiteral("Ошибка"));
+                       msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
                        return -1;
                      }
                    }

@@ -248,7 +248,7 @@ TfmRecalc::TfmRecalc(FrameworkContext& ctx, const TUser& user, const recalc::Set
     // "Нет данных" in a box that is switched off reads as if there were no vehicles.
     if (car <= 0) vehicle_->combo()->setCurrentIndex(-1);
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
   }
 
   connect(calculate_, &QPushButton::clicked, this, [this] { calculate(); });
@@ -348,7 +348,7 @@ bool TfmRecalc::calculate() {
   } catch (const db::DbError& e) {
     progress.close();
     clearResult(QStringLiteral("Расчет не выполнен."));
-    msg::error(QStringLiteral("Ошибка обработки данных.\n%1").arg(e.message()), kCaption);
+    msg::error(QStringLiteral("Ошибка обработки данных.\n%1").arg(db::userMessage(e)), kCaption);
     return false;
   }
   progress.close();
@@ -386,8 +386,9 @@ bool TfmRecalc::write() {
     msg::error(e.message(), kCaption);
     return false;
   } catch (const db::DbError& e) {
-    msg::error(QStringLiteral("Ошибка сохранения данных. Ничего не изменено.\n%1").arg(e.message()),
-               kCaption);
+    msg::error(
+        QStringLiteral("Ошибка сохранения данных. Ничего не изменено.\n%1").arg(db::userMessage(e)),
+        kCaption);
     return false;
   }
   written_ = true;

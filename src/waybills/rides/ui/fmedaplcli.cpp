@@ -188,7 +188,7 @@ void TfmEdAplCli::RecordOpened() {
           rec);
     }
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
   showFigures();
 }
@@ -209,7 +209,7 @@ void TfmEdAplCli::showFigures() {
     linesKm_->setText(QString::number(t.km));
     linesTime_->setText(hoursText(t.workMinutes));
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
 }
 

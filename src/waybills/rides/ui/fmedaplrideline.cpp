@@ -242,7 +242,7 @@ void TfmEdAplRides::RecordOpened() {
       recomputeNorm();
     }
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
   showNormLabels();
 }
@@ -260,7 +260,7 @@ void TfmEdAplRides::showNormLabels() {
     q.open();
     ridesNorm_->setText(q.field(0).asDecimal().toString(2));
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
 }
 

@@ -85,7 +85,7 @@ void TfmLsATnkm::showTotals() {
     tonnes_->setText(t.tonnes.toString(2));
     tonneKm_->setText(t.tonneKm.toString(2));
   } catch (const db::DbError& e) {
-    msg::error(e.message(), QStringLiteral("Ошибка"));
+    msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   }
 }
 

@@ -600,9 +600,9 @@ Outcome runCommand(const CommandDef& command, TDM& dm, TBsp& bsp, const TUser& u
     if (command.counted) dm.CountReportUse(command.name, plainCaption(command.caption));
     return Outcome::Done;
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
   } catch (const std::exception& e) {
-    msg::error(QString::fromUtf8(e.what()));
+    msg::error(db::userMessage(e));
   }
   return Outcome::Failed;
 }

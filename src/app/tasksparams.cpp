@@ -329,12 +329,12 @@ TaskParams::Change TaskParams::choose(TaskField f, int key) {
       rows.append({taskFieldInfo(TaskField::Driver).constant, bsp_.Driver});
     }
   } catch (const db::DbError& e) {
-    c.error = e.message();
+    c.error = db::userMessage(e);
   }
   try {
     write(rows);
   } catch (const std::exception& e) {
-    c.error = QString::fromUtf8(e.what());
+    c.error = db::userMessage(e);
   }
   return c;
 }

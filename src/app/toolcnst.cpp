@@ -295,7 +295,7 @@ ConstantsSaveResult saveConstants(db::Database& db, db::Transaction& tr,
     }
     guard.commit();
   } catch (const db::DbError& e) {
-    result.message = kSaveFailed + QStringLiteral("\n\n") + e.message();
+    result.message = kSaveFailed + QStringLiteral("\n\n") + db::userMessage(e);
     return result;
   }
   applyConstants(values, bsp);

@@ -161,7 +161,7 @@ void QueryModel::refresh() {
       query_.moveTo(fetchSize_ - 1);
   } catch (const db::DbError& e) {
     stopped_ = true;
-    reportLater(e.message());
+    reportLater(db::userMessage(e));
   }
   rows_ =
       static_cast<int>(fetchAllOnRefresh_ ? query_.fetchedCount()
@@ -207,7 +207,7 @@ void QueryModel::fetchMore(const QModelIndex& parent) {
     query_.moveTo(target - 1);
   } catch (const db::DbError& e) {
     stopped_ = true;
-    reportLater(e.message());
+    reportLater(db::userMessage(e));
   }
   publish(std::min(query_.fetchedCount(), target));
 }
@@ -218,7 +218,7 @@ void QueryModel::fetchAll() {
     query_.recordCount();
   } catch (const db::DbError& e) {
     stopped_ = true;
-    reportLater(e.message());
+    reportLater(db::userMessage(e));
   }
   publish(query_.fetchedCount());
 }
@@ -292,7 +292,7 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
     }
   } catch (const db::DbError& e) {
     // Views ask from inside their paint; the message waits for the event loop.
-    reportLater(e.message());
+    reportLater(db::userMessage(e));
     return {};
   }
 }

@@ -115,7 +115,7 @@ TfmAccess::TfmAccess(TDM& dm, QWidget* parent)
     try {
       userChanged();
     } catch (const db::DbError& e) {
-      msg::error(e.message());
+      msg::error(db::userMessage(e));
     }
   });
   connect(btAdd_, &QToolButton::clicked, this, &TfmAccess::addUser);
@@ -177,7 +177,7 @@ void TfmAccess::reopen(int usr, int subdiv, int grantedSubdiv) {
     }
     userChanged(grantedSubdiv);
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
   }
 }
 
@@ -186,7 +186,7 @@ void TfmAccess::change(const std::function<void()>& work, int usr, int subdiv, i
   try {
     work();
   } catch (const db::DbError& e) {
-    failure = e.message();  // the store has rolled back
+    failure = db::userMessage(e);  // the store has rolled back
   }
   // The lists come back with the change (or without it) before any message.
   reopen(usr, subdiv, grantedSubdiv);
@@ -224,7 +224,7 @@ void TfmAccess::grantOne() {
   try {
     granted = store_.grant(usr, subdiv);
   } catch (const db::DbError& e) {
-    failure = e.message();
+    failure = db::userMessage(e);
   }
   // Already granted: nothing changed, nothing is said.
   if (!granted && failure.isEmpty()) return;
@@ -257,6 +257,6 @@ void ManageAccess(TDM& dm, QWidget* parent) {
     w.openLists();
     w.exec();
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
   }
 }

@@ -264,9 +264,9 @@ void TfmAvtMain::FormShow() {
     showItems(commands::kAdministratorOnly);
     return;
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
   } catch (const std::exception& e) {
-    msg::error(QString::fromUtf8(e.what()));
+    msg::error(db::userMessage(e));
   }
   // The start-up cannot be finished: the program ends as when the window is closed.
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

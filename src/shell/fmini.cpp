@@ -75,7 +75,7 @@ void InitialiseSystem(TDM& dm, TBsp& bsp, QWidget* parent) {
     // Another workstation may have initialised the database since this one started.
     done = done || databaseInitialised(dm.DB, dm.IBTransaction);
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
     return;
   }
   if (done) {
@@ -96,7 +96,8 @@ void InitialiseSystem(TDM& dm, TBsp& bsp, QWidget* parent) {
         try {
           initialiseDatabase(dm.DB, dm.IBTransaction);
         } catch (const db::DbError& e) {
-          msg::show(msg::Kind::Plain, initext::kSaveFailed + QStringLiteral("\n\n") + e.message());
+          msg::show(msg::Kind::Plain,
+                    initext::kSaveFailed + QStringLiteral("\n\n") + db::userMessage(e));
           return initext::kNotDone;
         }
         // Only once the work is committed.
@@ -221,7 +222,7 @@ bool FillFuelRows(TDM& dm, TBsp& bsp, const TUser& user, QWidget* parent) {
     return false;
   } catch (const db::DbError& e) {
     w.hide();
-    msg::show(msg::Kind::Plain, initext::kSaveFailed + QStringLiteral("\n\n") + e.message());
+    msg::show(msg::Kind::Plain, initext::kSaveFailed + QStringLiteral("\n\n") + db::userMessage(e));
     return false;
   }
   msg::show(msg::Kind::Information, initext::kCalculated, initext::kCalculated);

@@ -201,7 +201,7 @@ void TfmToolCnst::showEvent(QShowEvent* e) {
   try {
     load();
   } catch (const db::DbError& err) {
-    msg::error(err.message());
+    msg::error(db::userMessage(err));
   }
 }
 

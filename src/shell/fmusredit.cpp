@@ -126,7 +126,7 @@ void TfmUsrEdit::save() {
     accept();
   } catch (const db::DbError& e) {
     // Rolled back by the store; the person can correct the text and try again.
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
   }
 }
 
@@ -145,7 +145,7 @@ int EditUser(TDM& dm, int key, QWidget* parent) {
     w.exec();
     return w.savedKey();
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
     return key;
   }
 }

@@ -40,7 +40,7 @@ int createDatabaseCommand(const QString& path) {
   try {
     schema::createDatabase(path);
   } catch (const db::DbError& e) {
-    std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    std::fprintf(stderr, "%s\n", qPrintable(db::userMessage(e)));
     return 1;
   }
   const QString shown =
@@ -84,7 +84,8 @@ void settleDatabase(IniFile& ini, TBsp& bsp) {
       schema::createDatabase(choice.path);
     } catch (const db::DbError& e) {
       QApplication::restoreOverrideCursor();
-      msg::error(QStringLiteral("Не удалось создать базу данных %1:\n%2").arg(where, e.message()));
+      msg::error(
+          QStringLiteral("Не удалось создать базу данных %1:\n%2").arg(where, db::userMessage(e)));
       return;
     }
     QApplication::restoreOverrideCursor();
@@ -147,7 +148,7 @@ int runProgram(const QStringList& arguments) {
     mainWindow.show();
     code = QApplication::exec();
   } catch (const std::exception& e) {
-    msg::error(QString::fromUtf8(e.what()));
+    msg::error(db::userMessage(e));
     code = 1;
   }
   msg::setSink(nullptr);

@@ -257,7 +257,7 @@ void TfmTools::fillFields() {
     if (params_.changeable(TaskField::Object)) fillObjects();
     showMark();
   } catch (const db::DbError& e) {
-    report(e.message());
+    report(db::userMessage(e));
   }
 }
 
@@ -306,7 +306,7 @@ void TfmTools::applyChoice(TaskField f, int key) {
       if (params_.changeable(t)) fillVehicleItems(t);
     showMark();
   } catch (const db::DbError& e) {
-    report(e.message());
+    report(db::userMessage(e));
   }
 }
 
@@ -330,7 +330,7 @@ void TfmTools::pickField(TaskField f) {
       fillVehicleItems(f);
     s.combo->setFocus();
   } catch (const db::DbError& e) {
-    report(e.message());
+    report(db::userMessage(e));
   }
 }
 

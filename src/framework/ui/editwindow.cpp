@@ -189,7 +189,7 @@ int TfmAbstrEdRef::Execute(const TEdRefParams& params, int key) {
   try {
     controller_.open(params, key);
   } catch (const db::DbError& e) {
-    msg::error(e.message());
+    msg::error(db::userMessage(e));
     return QDialog::Rejected;
   }
   lblName_->setText(params.NameLabel.isEmpty() ? QStringLiteral("Наименование :")

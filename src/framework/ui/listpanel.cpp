@@ -185,7 +185,7 @@ void ListPanel::remove() {
       tr.rollback();
     } catch (const db::DbError&) {
     }
-    const QString why = db::classify(e) == db::ErrorKind::Other ? QString() : db::userMessage(e);
+    const QString why = db::knownReason(e);
     msg::error(QStringLiteral("Ошибка удаления записи. Удаление данных отменено.") +
                    (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
                kError);
@@ -194,7 +194,7 @@ void ListPanel::remove() {
   try {
     reopenOn(next);
   } catch (const db::DbError& e) {
-    msg::error(e.message(), kError);
+    msg::error(db::userMessage(e), kError);
   }
   if (deleted) deleted(key.toInt());
 }

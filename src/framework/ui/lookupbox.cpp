@@ -183,7 +183,7 @@ bool LookupBox::eventFilter(QObject* watched, QEvent* e) {
         try {
           search(combo_->currentText());
         } catch (const db::DbError& err) {
-          msg::error(err.message());
+          msg::error(db::userMessage(err));
         }
       }
       return true;

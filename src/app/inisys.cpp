@@ -217,8 +217,7 @@ QString fillWaybills(const FuelFillOptions& o) {
       " from AVROADLIST rl left join AVCAR CR on CR.CAR=rl.CAR"
       " where rl.ROADLIST<>0 and rl.DATEIN>=:DT1 and rl.DATEIN<=:DT2");
   if (rights::isRestricted(user))
-    where += QStringLiteral(" and CR.CAR is not null and ") +
-             rights::grantedOrNoSubdivision(user, QStringLiteral("CR.SUBDIV"));
+    where += QStringLiteral(" and ") + rights::visibleWaybills(user, QStringLiteral("CR"));
   return where;
 }
 

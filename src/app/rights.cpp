@@ -78,6 +78,17 @@ QString vehicleKeyVisible(const TUser& user, const QString& column) {
       .arg(column, grantedOrNoSubdivision(user, QStringLiteral("RCR.SUBDIV")));
 }
 
+QString visibleVehicles(const TUser* user, const QString& alias) {
+  if (!user) return {};
+  return grantedOrNoSubdivision(*user, alias + QStringLiteral("SUBDIV"));
+}
+
+QString visibleWaybills(const TUser& user, const QString& vehicleAlias) {
+  if (!isRestricted(user)) return {};
+  return QStringLiteral("%1.CAR is not null and ").arg(vehicleAlias) +
+         grantedOrNoSubdivision(user, vehicleAlias + QStringLiteral(".SUBDIV"));
+}
+
 }  // namespace rights
 
 // ------------------------------------------------------------------------------ the store

@@ -64,6 +64,15 @@ QString grantedOrNoSubdivision(const TUser& user, const QString& column);
 // from several statements narrow each by its waybill alias alone.
 QString vehicleKeyVisible(const TUser& user, const QString& column);
 
+// The vehicles the user may see, as a condition on AVCAR's own columns (alias with its dot, or
+// none) that can follow a statement's own with " and ": grantedOrNoSubdivision on
+// "<alias>SUBDIV". Empty without a user and for an administrator.
+QString visibleVehicles(const TUser* user, const QString& alias);
+// The waybills the user may see through their vehicle, joined as `vehicleAlias`: the vehicle is
+// there and visible, so that a waybill whose vehicle is missing is seen by an administrator
+// only. Empty for an administrator.
+QString visibleWaybills(const TUser& user, const QString& vehicleAlias = "CR");
+
 }  // namespace rights
 
 // A row of USERS.

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using testsupport::MessageRecorder;
 using testsupport::TestDatabase;
 
@@ -183,6 +185,43 @@ TEST_F(AccessTest, RightsRuleNarrowsRealQueries) {
               c.waybills)
         << c.who;
   }
+}
+
+// Vehicle lists and the work on waybills take the rule from the rights: the vehicles of granted
+// subdivisions or of none, and the waybills of those vehicles (a waybill whose vehicle is
+// missing is the administrator's alone).
+TEST_F(AccessTest, VehicleListsAndWaybillWorkTakeTheOneRule) {
+  run("insert into AVROADLIST (ROADLIST, CAR) values (50, 99)");
+  const struct {
+    const char* who;
+    std::optional<TUser> u;
+    Keys cars, waybills;
+  } cases[] = {
+      {"nobody", std::nullopt, {1, 2, 3, 4, 5}, {}},
+      {"administrator", user(1, 0), {1, 2, 3, 4, 5}, {10, 20, 30, 40, 50}},
+      {"restricted with rights", user(2, 1), {1, 3, 4, 5}, {10, 30, 40}},
+      {"restricted without rights", user(3, 1), {3, 4}, {30, 40}},
+  };
+  for (const auto& c : cases) {
+    const TUser* u = c.u ? &*c.u : nullptr;
+    EXPECT_EQ(keys("select CAR from AVCAR where DISMISS=0" +
+                   andAlso(rights::visibleVehicles(u, QString())) + " order by CAR"),
+              c.cars)
+        << c.who;
+    EXPECT_EQ(keys("select CR.CAR from AVCAR CR where CR.DISMISS=0" +
+                   andAlso(rights::visibleVehicles(u, "CR.")) + " order by CR.CAR"),
+              c.cars)
+        << c.who;
+    if (!u) continue;
+    EXPECT_EQ(keys("select rl.ROADLIST from AVROADLIST rl left join AVCAR CR on CR.CAR=rl.CAR "
+                   "where rl.ROADLIST>0" +
+                   andAlso(rights::visibleWaybills(*u)) + " order by rl.ROADLIST"),
+              c.waybills)
+        << c.who;
+  }
+  EXPECT_EQ(rights::visibleWaybills(user(7, 1), "V"),
+            "V.CAR is not null and (V.SUBDIV=0 or V.SUBDIV is NULL or V.SUBDIV in (select "
+            "rs.SUBDIV from RIGHTS rs where rs.USR=7))");
 }
 
 // ------------------------------------------------------------------------------ the user store

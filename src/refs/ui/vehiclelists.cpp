@@ -41,22 +41,16 @@ QString vehicleUpdate() {
          QStringLiteral(" where CAR=:OLD_CAR");
 }
 
-// The vehicles a restricted user may see, as a condition on the columns of AVCAR (alias
-// "CR." or none) that can follow the list's own with " and " and the generated Find and Filter.
-QString vehicleRights(const TUser* user, const QString& alias) {
-  if (!user || !rights::isRestricted(*user)) return {};
-  return rights::grantedOrNoSubdivision(*user, alias + QStringLiteral("SUBDIV"));
-}
 
 // The prefix of a generated list over AVCAR of vehicles not taken out of the list.
 QString vehiclePrefix(const TUser* user) {
-  const QString granted = vehicleRights(user, QString());
+  const QString granted = rights::visibleVehicles(user, QString());
   return QStringLiteral("DISMISS=0 AND ") +
          (granted.isEmpty() ? QString() : granted + QStringLiteral(" AND "));
 }
 
 QString andVehicleRights(const TUser* user) {
-  const QString granted = vehicleRights(user, QStringLiteral("CR."));
+  const QString granted = rights::visibleVehicles(user, QStringLiteral("CR."));
   return granted.isEmpty() ? QString() : QStringLiteral(" and ") + granted;
 }
 

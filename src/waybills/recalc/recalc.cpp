@@ -180,8 +180,7 @@ class Computation {
     TUser user;
     user.usr = options.userKey;
     user.typ = options.userKind;
-    result_.set.vehicleCondition =
-        rights::grantedOrNoSubdivision(user, QStringLiteral("CR.SUBDIV"));
+    result_.set.vehicleCondition = rights::visibleWaybills(user, QStringLiteral("CR"));
   }
 
   Result run() {

@@ -29,12 +29,6 @@ int intOf(const QVariant& v) {
   return (!v.isValid() || v.isNull()) ? 0 : v.toInt();
 }
 
-// The vehicles a restricted user may give a remainder to, as a condition on AVCAR's own
-// columns (alias with its dot, or none); empty for everyone else.
-QString vehicleRights(const TUser* user, const QString& alias) {
-  if (!user || !rights::isRestricted(*user)) return {};
-  return rights::grantedOrNoSubdivision(*user, alias + QStringLiteral("SUBDIV"));
-}
 
 // The control date: the working date of the run; today without a data module behind the
 // context.
@@ -85,7 +79,7 @@ ListSpec TfmLsAostf::describe(const QDate& controlDate, const TUser* user, int d
   // The date is the program's own, never typed here, so it stands in the text: Find and Filter
   // add their condition to these lines and bind only the searched text. The mark is joined
   // loosely so that no remainder disappears with a mark row.
-  const QString granted = vehicleRights(user, QStringLiteral("CR."));
+  const QString granted = rights::visibleVehicles(user, QStringLiteral("CR."));
   s.listSql = {
       QStringLiteral("select O.*,CR.STNUMBER,MR.NAME"),
       QStringLiteral(
@@ -135,7 +129,7 @@ TfmEdAostf::TfmEdAostf(FrameworkContext& ctx, const QDate& controlDate, const TU
                         QStringLiteral("SELECT CAR,STNUMBER,MARK from AVCAR"),
                         QStringLiteral("CAR"), QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
                         QString(), QStringLiteral("PickVehicle"));
-  const QString granted = vehicleRights(user, QString());
+  const QString granted = rights::visibleVehicles(user, QString());
   if (!granted.isEmpty()) {
     car.lookupSql += QStringLiteral(" where ") + granted;
     car.lookupCondition = granted;

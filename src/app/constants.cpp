@@ -1,9 +1,12 @@
 #include "app/constants.h"
 
 #include "app/bsp.h"
+#include "app/constanttable.h"
 #include "platform/query.h"
 
 #include <QDateTime>
+
+#include <variant>
 
 std::optional<int> constantToInt(const QString& text) {
   bool ok = false;
@@ -56,37 +59,34 @@ class Loader {
     return t;
   }
 
-  void str(const char* id, QString& field) const {
-    field = text(QString::fromLatin1(id), true).value_or(QString());
-  }
+  void str(const QString& id, QString& field) const { field = text(id, true).value_or(QString()); }
 
   template <typename T, typename Convert>
-  void strict(const char* id, const char* caption, const char* expected, T& field, T missing,
+  void strict(const constants::Constant& c, const char* expected, T& field, T missing,
               Convert convert) {
     field = missing;
-    const auto t = text(QString::fromLatin1(id));
+    const auto t = text(c.id);
     if (!t) return;
     if (const auto v = convert(*t)) {
       field = *v;
     } else {
-      problems_.append(
-          {QString::fromLatin1(id), QString::fromUtf8(caption), *t, QString::fromUtf8(expected)});
+      problems_.append({c.id, c.caption, *t, QString::fromUtf8(expected)});
     }
   }
 
-  void lenientBool(const char* id, bool& field) const {
-    const auto t = text(QString::fromLatin1(id));
+  void lenientBool(const QString& id, bool& field) const {
+    const auto t = text(id);
     field = t ? constantToBool(*t).value_or(false) : false;
   }
 
   // Hours (with the default when not a number) times 60, plus the minutes when their row holds
   // a value; no hours row at all starts from 0.
-  int nightTime(const char* hoursId, const char* minutesId, int defaultHours) const {
-    const auto it = rows_.constFind(QString::fromLatin1(hoursId));
+  int nightTime(const QString& hoursId, const QString& minutesId, int defaultHours) const {
+    const auto it = rows_.constFind(hoursId);
     int minutes = 0;
     if (it != rows_.constEnd() && it->has_value())
       minutes = constantToInt(**it).value_or(defaultHours) * 60;
-    const auto m = rows_.constFind(QString::fromLatin1(minutesId));
+    const auto m = rows_.constFind(minutesId);
     if (m != rows_.constEnd() && m->has_value()) minutes += constantToInt(**m).value_or(0);
     return minutes;
   }
@@ -108,60 +108,50 @@ ConstantRows readConstantRows(db::Database& database, db::Transaction& tr) {
   return rows;
 }
 
+namespace {
+
+// Each constant into its field of the settings of the run, by what the field holds.
+struct FieldLoader {
+  Loader& l;
+  const constants::Constant& c;
+  TBsp& b;
+
+  void operator()(std::monostate) const {}
+  void operator()(QString TBsp::*m) const { l.str(c.id, b.*m); }
+  void operator()(QDateTime TBsp::*m) const {
+    l.strict(c, "дата", b.*m, QDateTime(), [](const QString& t) { return constantToDateTime(t); });
+  }
+  void operator()(double TBsp::*m) const {
+    l.strict(c, "число", b.*m, 0.0, [](const QString& t) { return constantToReal(t); });
+  }
+  void operator()(int TBsp::*m) const {
+    const int missing = c.missing.isEmpty() ? 0 : c.missing.toInt();
+    l.strict(c, "целое число", b.*m, missing, [](const QString& t) { return constantToInt(t); });
+  }
+  void operator()(bool TBsp::*m) const {
+    if (c.lenient)
+      l.lenientBool(c.id, b.*m);
+    else
+      l.strict(c, "0 или 1", b.*m, false, [](const QString& t) { return constantToBool(t); });
+  }
+};
+
+// The hours a stored text that is not a number stands for: the value a new database starts with.
+int defaultHours(const char* id) {
+  const constants::Constant* c = constants::find(QString::fromLatin1(id));
+  return c ? c->created.toInt() : 0;
+}
+
+}  // namespace
+
 QList<ConstantProblem> loadConstants(const ConstantRows& rows, TBsp& b) {
   QList<ConstantProblem> problems;
   Loader l(rows, problems);
-  const char* kDate = "дата";
-  const char* kInt = "целое число";
-  const auto dt = [](const QString& t) { return constantToDateTime(t); };
-  const auto i = [](const QString& t) { return constantToInt(t); };
-  l.str("AVTISINIT", b.IsInit);
-  l.str("MAINCHIEF", b.MainChief);
-  l.str("MAINRANK", b.MainRank);
-  l.str("AVTCHIEF", b.AvtChief);
-  l.str("AVTRANK", b.AvtRank);
-  l.strict("AVTSUMTIMEFROM", "Летнее время : c", kDate, b.SumTimeFrom, QDateTime(), dt);
-  l.strict("AVTSUMTIMETO", "Летнее время : по", kDate, b.SumTimeTo, QDateTime(), dt);
-  l.strict("AVTWINTIMEFROM", "Зимнее время : c", kDate, b.WinTimeFrom, QDateTime(), dt);
-  l.strict("AVTWINTIMETO", "Зимнее время : по", kDate, b.WinTimeTo, QDateTime(), dt);
-  l.strict("AVTWINEXTCHARGE", "Надбавка к летней норме списания ГСМ зимой :", "число",
-           b.WinExtCharge, 0.0, [](const QString& t) { return constantToReal(t); });
-  l.strict("AVTWINEXTBUKS", "Надбавка линейной нормы при буксировке :", kInt, b.WinExtBuks, 0, i);
-  l.strict("AVTDRIVER", "Последний выбранный водитель", kInt, b.Driver, 0, i);
-  l.strict("AVTCAR", "Последнее выбранное транспортное средство", kInt, b.Car, 0, i);
-  l.strict("AVTAVK", "Последний выбранный тип транспорта", kInt, b.Avk, 0, i);
-  l.strict("AVTSUBDIV", "Последнее выбранное подразделение", kInt, b.Subdiv, 0, i);
-  l.strict("AVTCLIENT", "Последний выбранный клиент", kInt, b.Client, 0, i);
-  l.strict("AVTTIRE", "Последняя выбранная шина", kInt, b.Tire, 0, i);
-  l.strict("AVTAKB", "Последний выбранный аккумулятор", kInt, b.Akb, 0, i);
-  l.str("AVTDVD", b.Dvd);
-  l.str("AVTZAM", b.AvtZam);
-  l.str("AVTZAMD", b.AvtZamD);
-  l.str("AVTNG", b.AvtNg);
-  l.str("AVTNGD", b.AvtNgD);
-  l.str("AVTTU", b.AvtTu);
-  l.str("AVTTUD", b.AvtTuD);
-  l.str("AVTMEX", b.AvtMex);
-  l.str("AVTMEXD", b.AvtMexD);
-  l.str("AVTSG", b.AvtSg);
-  l.str("AVTSGD", b.AvtSgD);
-  l.strict("AVTFUEL", "Последний выбранный вид топлива", kInt, b.Fuel, 0, i);
-  l.strict("AVTGSMT", "Последний выбранный вид заправки", kInt, b.GsmT, 0, i);
-  l.strict("AVTOBJ", "Последний выбранный объект", kInt, b.Obj, 0, i);
-  l.str("AVTACC", b.AvtAcc);
-  l.str("AVTACCD", b.AvtAccD);
-  const auto strictBool = [](const QString& t) { return constantToBool(t); };
-  l.strict("CREATEUCH", "Создавать участок пути на весь пробег п/л", "0 или 1", b.CreateUch, false,
-           strictBool);
-  l.strict("FACTEQNORM", "Брать фактический расход из нормы", "0 или 1", b.FactEqNorm, false,
-           strictBool);
-  b.NightFrom = l.nightTime("NIGHTTIMEFROMH", "NIGHTTIMEFROMM", 22);
-  b.NightTo = l.nightTime("NIGHTTIMETOH", "NIGHTTIMETOM", 6);
-  l.lenientBool("TAKEONLYTNKM", b.TakeOnlyTnkm);
-  l.lenientBool("GSMFROMPL", b.GsmFromPl);
-  l.strict("CLIENT", "Вариант установки (CLIENT)", kInt, b.ClientMode, 0, i);
-  l.strict("DECPL", "Количество знаков после запятой", kInt, b.DecPl, 2, i);
-  l.lenientBool("AUTOWRITESUBDIV", b.AutoWriteSubdiv);
+  for (const constants::Constant& c : constants::all()) std::visit(FieldLoader{l, c, b}, c.member);
+  b.NightFrom = l.nightTime(QStringLiteral("NIGHTTIMEFROMH"), QStringLiteral("NIGHTTIMEFROMM"),
+                            defaultHours("NIGHTTIMEFROMH"));
+  b.NightTo = l.nightTime(QStringLiteral("NIGHTTIMETOH"), QStringLiteral("NIGHTTIMETOM"),
+                          defaultHours("NIGHTTIMETOH"));
   b.RoundMode = 5;
   return problems;
 }

@@ -1,6 +1,7 @@
 #include "app/inisys.h"
 
 #include "app/bsp.h"
+#include "app/constanttable.h"
 #include "app/rights.h"
 #include "app/toolcnst.h"
 #include "app/user.h"
@@ -132,29 +133,11 @@ const QList<PlaceholderRow>& placeholderRows() {
 }
 
 const QList<DefaultConstant>& defaultConstants() {
-  static const QList<DefaultConstant> constants = {
-      {QStringLiteral("AVTAVK"), QStringLiteral("0")},
-      {QStringLiteral("AVTTIRE"), QStringLiteral("0")},
-      {QStringLiteral("AVTAKB"), QStringLiteral("0")},
-      {QStringLiteral("AVTCAR"), QStringLiteral("0")},
-      {QStringLiteral("AVTCHIEF"), QString()},
-      {QStringLiteral("AVTCLIENT"), QStringLiteral("0")},
-      {QStringLiteral("AVTDRIVER"), QStringLiteral("0")},
-      {QStringLiteral("AVTRANK"), QString()},
-      {QStringLiteral("AVTSUBDIV"), QStringLiteral("0")},
-      {QStringLiteral("AVTSUMTIMEFROM"), QStringLiteral("01.01.2000")},
-      {QStringLiteral("AVTSUMTIMETO"), QStringLiteral("01.01.2000")},
-      {QStringLiteral("NIGHTTIMEFROMH"), QStringLiteral("22")},
-      {QStringLiteral("NIGHTTIMEFROMM"), QStringLiteral("0")},
-      {QStringLiteral("NIGHTTIMETOH"), QStringLiteral("6")},
-      {QStringLiteral("NIGHTTIMETOM"), QStringLiteral("0")},
-      {QStringLiteral("AVTWINEXTCHARGE"), QStringLiteral("5")},
-      {QStringLiteral("AVTWINTIMEFROM"), QStringLiteral("01.01.2000")},
-      {QStringLiteral("AVTWINTIMETO"), QStringLiteral("01.01.2000")},
-      {QStringLiteral("MAINCHIEF"), QString()},
-      {QStringLiteral("MAINRANK"), QString()},
-      {QStringLiteral("AVTDVD"), QString()},
-  };
+  static const QList<DefaultConstant> constants = [] {
+    QList<DefaultConstant> out;
+    for (const constants::Constant* c : constants::initialised()) out.append({c->id, c->created});
+    return out;
+  }();
   return constants;
 }
 

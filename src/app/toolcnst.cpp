@@ -7,6 +7,9 @@
 #include "platform/dberror.h"
 #include "platform/query.h"
 
+#include <variant>
+#include <vector>
+
 // ---------------------------------------------------------------------------------- the writer
 
 struct ConstantWriter::Queries {
@@ -43,69 +46,16 @@ void ConstantWriter::write(const QString& id, const QString& value, const QStrin
 
 namespace {
 
-QList<ConstantField> buildFields() {
-  using K = ConstantField::Kind;
-  QList<ConstantField> f;
-  auto add = [&f](const char* id, const QString& caption, K kind) {
-    f.append({QString::fromLatin1(id), caption, kind});
-  };
-  auto person = [&](int i) {
-    const Signatory& s = kSignatories[i];
-    add(s.name, QString::fromUtf8(s.caption) + QLatin1Char(' ') + kNameHeader, K::Text);
-    add(s.post, QString::fromUtf8(s.caption) + QLatin1Char(' ') + kPostHeader, K::Text);
-  };
-  person(0);
-  person(1);
-  add("AVTSUMTIMEFROM", QStringLiteral("Летнее время : c"), K::Date);
-  add("AVTSUMTIMETO", QStringLiteral("Летнее время : по"), K::Date);
-  add("AVTWINTIMEFROM", QStringLiteral("Зимнее время : c"), K::Date);
-  add("AVTWINTIMETO", QStringLiteral("Зимнее время : по"), K::Date);
-  add("AVTWINEXTCHARGE", QStringLiteral("Надбавка к летней норме списания ГСМ зимой :"), K::Real);
-  add("AVTWINEXTBUKS", QStringLiteral("Надбавка линейной нормы при буксировке :"), K::Integer);
-  add("AVTDVD", QStringLiteral("Символ-разделитель для конвертации данных  :"), K::Separator);
-  for (int i = 2; i < int(std::size(kSignatories)); ++i) person(i);
-  add("DIVISION", QStringLiteral("Наименование подразделения"), K::Text);
-  add("ADDRESS", QStringLiteral("Адрес подразделения"), K::Text);
-  add("CREATEUCH", QStringLiteral("Создавать участок пути на весь пробег п/л"), K::Check);
-  add("FACTEQNORM", QStringLiteral("Брать фактический расход из нормы"), K::Check);
-  add("NIGHTTIMEFROMH", QStringLiteral("Ночное время : c, ч"), K::Hours);
-  add("NIGHTTIMEFROMM", QStringLiteral("Ночное время : c, мин"), K::Minutes);
-  add("NIGHTTIMETOH", QStringLiteral("Ночное время : по, ч"), K::Hours);
-  add("NIGHTTIMETOM", QStringLiteral("Ночное время : по, мин"), K::Minutes);
-  add("TAKEONLYTNKM", QStringLiteral("Переносить с обратной стороны п/л только тоннокилометры"),
-      K::Check);
-  add("GSMFROMPL", QStringLiteral("Формировать заправки по лицевой стороне п/л"), K::Check);
-  add("OKPO", QStringLiteral("ОКПО"), K::Text);
-  add("DECPL", QStringLiteral("Количество знаков после запятой"), K::Decimals);
-  add("AUTOWRITESUBDIV",
-      QStringLiteral("Заполнять заправки с незаполненным подразделением при вводе новой заправки"),
-      K::Check);
-  return f;
-}
+using constants::Group;
+using constants::Type;
 
-// Text constants and their fields in the settings of the run.
-const std::pair<const char*, QString TBsp::*> kTextFields[] = {
-    {"MAINCHIEF", &TBsp::MainChief}, {"MAINRANK", &TBsp::MainRank}, {"AVTCHIEF", &TBsp::AvtChief},
-    {"AVTRANK", &TBsp::AvtRank},     {"AVTDVD", &TBsp::Dvd},        {"AVTZAM", &TBsp::AvtZam},
-    {"AVTZAMD", &TBsp::AvtZamD},     {"AVTNG", &TBsp::AvtNg},       {"AVTNGD", &TBsp::AvtNgD},
-    {"AVTTU", &TBsp::AvtTu},         {"AVTTUD", &TBsp::AvtTuD},     {"AVTMEX", &TBsp::AvtMex},
-    {"AVTMEXD", &TBsp::AvtMexD},     {"AVTSG", &TBsp::AvtSg},       {"AVTSGD", &TBsp::AvtSgD},
-    {"AVTACC", &TBsp::AvtAcc},       {"AVTACCD", &TBsp::AvtAccD},
-};
-const std::pair<const char*, QDateTime TBsp::*> kDateFields[] = {
-    {"AVTSUMTIMEFROM", &TBsp::SumTimeFrom},
-    {"AVTSUMTIMETO", &TBsp::SumTimeTo},
-    {"AVTWINTIMEFROM", &TBsp::WinTimeFrom},
-    {"AVTWINTIMETO", &TBsp::WinTimeTo},
-};
-const std::pair<const char*, bool TBsp::*> kCheckFields[] = {
-    {"CREATEUCH", &TBsp::CreateUch},
-    {"FACTEQNORM", &TBsp::FactEqNorm},
-    {"TAKEONLYTNKM", &TBsp::TakeOnlyTnkm},
-    {"GSMFROMPL", &TBsp::GsmFromPl},
-    {"AUTOWRITESUBDIV", &TBsp::AutoWriteSubdiv},
-};
-const char* const kOrganisation[] = {"DIVISION", "ADDRESS", "OKPO"};
+// The organisation's rows are read for the window, not kept in the settings of the run.
+std::vector<const ConstantField*> organisation() {
+  std::vector<const ConstantField*> out;
+  for (const ConstantField* f : constants::window())
+    if (f->group == Group::Organisation) out.push_back(f);
+  return out;
+}
 
 QString id(const char* latin) {
   return QString::fromLatin1(latin);
@@ -141,35 +91,37 @@ QString problemOf(const ConstantField& f, const QString& value, int columnLength
       return fieldMessage(f, QStringLiteral("допустимы значения от %1 до %2.").arg(low).arg(high));
     return {};
   };
-  switch (f.kind) {
-    case ConstantField::Check:
+  switch (f.type) {
+    case Type::Check:
+    case Type::Key:
+    case Type::Mark:
       return {};
-    case ConstantField::Date:
+    case Type::Date:
       if (!t.isEmpty() && !constantToDateTime(t))
         return fieldMessage(f, QStringLiteral("\"%1\" не является датой (дд.мм.гггг).").arg(t));
       break;
-    case ConstantField::Real:
+    case Type::Real:
       if (t.isEmpty()) return fieldMessage(f, QStringLiteral("значение не введено."));
       if (!constantToReal(t))
         return fieldMessage(f, QStringLiteral("\"%1\" не является числом.").arg(t));
       break;
-    case ConstantField::Integer:
+    case Type::Integer:
       if (t.isEmpty()) return fieldMessage(f, QStringLiteral("значение не введено."));
       if (!constantToInt(t))
         return fieldMessage(f, QStringLiteral("\"%1\" не является целым числом.").arg(t));
       break;
-    case ConstantField::Hours:
+    case Type::Hours:
       return range(0, 23);
-    case ConstantField::Minutes:
+    case Type::Minutes:
       return range(0, 59);
-    case ConstantField::Decimals:
+    case Type::Decimals:
       // A fuel quantity is kept with four decimals: more places would show digits never stored.
       return range(0, 4);
-    case ConstantField::Separator:
+    case Type::Separator:
       if (value.size() > 1)
         return fieldMessage(f, QStringLiteral("разделитель должен быть одним символом."));
       break;
-    case ConstantField::Text:
+    case Type::Text:
       break;
   }
   const QString stored = storedText(f, value);
@@ -187,7 +139,11 @@ QString problemOf(const ConstantField& f, const QString& value, int columnLength
 }  // namespace
 
 const QList<ConstantField>& constantFields() {
-  static const QList<ConstantField> fields = buildFields();
+  static const QList<ConstantField> fields = [] {
+    QList<ConstantField> f;
+    for (const ConstantField* c : constants::window()) f.append(*c);
+    return f;
+  }();
   return fields;
 }
 
@@ -197,50 +153,75 @@ const ConstantField* findConstantField(const QString& id) {
   return nullptr;
 }
 
+namespace {
+
+// The text of the window's box for a field of the settings of the run.
+struct ShownValue {
+  const TBsp& b;
+  QString operator()(std::monostate) const { return {}; }
+  QString operator()(QString TBsp::*m) const { return b.*m; }
+  QString operator()(QDateTime TBsp::*m) const { return dateText(b.*m); }
+  QString operator()(double TBsp::*m) const { return realText(b.*m); }
+  QString operator()(int TBsp::*m) const { return QString::number(b.*m); }
+  QString operator()(bool TBsp::*m) const { return b.*m ? kCheckedText : kUncheckedText; }
+};
+
+// A checked text of the window's box into its field of the settings of the run.
+struct AppliedValue {
+  const QString& text;
+  TBsp& b;
+  void operator()(std::monostate) const {}
+  void operator()(QString TBsp::*m) const { b.*m = chopped(text); }
+  void operator()(QDateTime TBsp::*m) const {
+    b.*m = constantToDateTime(text).value_or(QDateTime());
+  }
+  void operator()(double TBsp::*m) const { b.*m = constantToReal(text).value_or(0); }
+  void operator()(int TBsp::*m) const { b.*m = constantToInt(text).value_or(0); }
+  void operator()(bool TBsp::*m) const { b.*m = text == kCheckedText; }
+};
+
+}  // namespace
+
 ConstantValues constantsFromBsp(const TBsp& b) {
   ConstantValues v;
-  for (const auto& [name, member] : kTextFields) v[id(name)] = b.*member;
-  for (const auto& [name, member] : kDateFields) v[id(name)] = dateText(b.*member);
-  for (const auto& [name, member] : kCheckFields)
-    v[id(name)] = b.*member ? kCheckedText : kUncheckedText;
-  v[QStringLiteral("AVTWINEXTCHARGE")] = realText(b.WinExtCharge);
-  v[QStringLiteral("AVTWINEXTBUKS")] = QString::number(b.WinExtBuks);
+  for (const ConstantField& f : constantFields()) v[f.id] = std::visit(ShownValue{b}, f.member);
+  // The night time is kept as minutes after midnight; its four boxes are hours and minutes.
   v[QStringLiteral("NIGHTTIMEFROMH")] = QString::number(b.NightFrom / 60);
   v[QStringLiteral("NIGHTTIMEFROMM")] = QString::number(b.NightFrom % 60);
   v[QStringLiteral("NIGHTTIMETOH")] = QString::number(b.NightTo / 60);
   v[QStringLiteral("NIGHTTIMETOM")] = QString::number(b.NightTo % 60);
-  v[QStringLiteral("DECPL")] = QString::number(b.DecPl);
-  for (const char* name : kOrganisation) v[id(name)] = QString();
   return v;
 }
 
 void readOrganisation(db::Query& q, ConstantValues& values) {
   q.close();
   q.setSql(QStringLiteral("select CNST from SPCONST where IDCONST=:IDCONST"));
-  for (const char* name : kOrganisation) {
-    q.param(QStringLiteral("IDCONST")).setString(id(name));
+  for (const ConstantField* f : organisation()) {
+    q.param(QStringLiteral("IDCONST")).setString(f->id);
     q.open();
-    values[id(name)] = q.isEmpty() ? QString() : chopped(q.field(0).asString());
+    values[f->id] = q.isEmpty() ? QString() : chopped(q.field(0).asString());
     q.close();
   }
 }
 
 QString storedText(const ConstantField& f, const QString& value) {
-  switch (f.kind) {
-    case ConstantField::Date: {
+  switch (f.type) {
+    case Type::Date: {
       const auto dt = constantToDateTime(value);
       return dt ? dateText(*dt) : value.trimmed();
     }
-    case ConstantField::Real:
-    case ConstantField::Integer:
-    case ConstantField::Hours:
-    case ConstantField::Minutes:
-    case ConstantField::Decimals:
+    case Type::Real:
+    case Type::Integer:
+    case Type::Hours:
+    case Type::Minutes:
+    case Type::Decimals:
+    case Type::Key:
       return value.trimmed();
-    case ConstantField::Check:
+    case Type::Check:
       return value == kCheckedText ? kCheckedText : kUncheckedText;
-    case ConstantField::Text:
-    case ConstantField::Separator:
+    case Type::Text:
+    case Type::Separator:
+    case Type::Mark:
       break;
   }
   return value;
@@ -255,18 +236,13 @@ std::optional<ConstantRefusal> checkConstants(const ConstantValues& values, int 
 }
 
 void applyConstants(const ConstantValues& v, TBsp& b) {
-  const auto text = [&v](const char* name) { return v.value(id(name)); };
-  for (const auto& [name, member] : kTextFields) b.*member = chopped(text(name));
-  for (const auto& [name, member] : kDateFields)
-    b.*member = constantToDateTime(text(name)).value_or(QDateTime());
-  for (const auto& [name, member] : kCheckFields) b.*member = text(name) == kCheckedText;
-  b.WinExtCharge = constantToReal(text("AVTWINEXTCHARGE")).value_or(0);
-  b.WinExtBuks = constantToInt(text("AVTWINEXTBUKS")).value_or(0);
-  b.NightFrom = constantToInt(text("NIGHTTIMEFROMH")).value_or(0) * 60 +
-                constantToInt(text("NIGHTTIMEFROMM")).value_or(0);
-  b.NightTo = constantToInt(text("NIGHTTIMETOH")).value_or(0) * 60 +
-              constantToInt(text("NIGHTTIMETOM")).value_or(0);
-  b.DecPl = constantToInt(text("DECPL")).value_or(0);
+  for (const ConstantField& f : constantFields())
+    std::visit(AppliedValue{v.value(f.id), b}, f.member);
+  const auto number = [&v](const char* name) {
+    return constantToInt(v.value(id(name))).value_or(0);
+  };
+  b.NightFrom = number("NIGHTTIMEFROMH") * 60 + number("NIGHTTIMEFROMM");
+  b.NightTo = number("NIGHTTIMETOH") * 60 + number("NIGHTTIMETOM");
 }
 
 int constantColumnLength(db::Database& db, db::Transaction& tr) {
@@ -288,9 +264,8 @@ ConstantsSaveResult saveConstants(db::Database& db, db::Transaction& tr,
     db::TransactionGuard guard(tr);
     ConstantWriter writer(db, tr);
     for (const ConstantField& f : constantFields()) {
-      // A new ADDRESS row carries the caption the upgrade gives it.
-      const QString name =
-          f.id == QStringLiteral("ADDRESS") ? QStringLiteral("Адрес организации") : QString();
+      // A missing row is inserted with the name a new database gives it, when it has one.
+      const QString name = f.createdName.trimmed().isEmpty() ? QString() : f.createdName;
       writer.write(f.id, storedText(f, values.value(f.id)), name);
     }
     guard.commit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/constanttable.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -33,42 +35,8 @@ class ConstantWriter {
   Queries* q_;
 };
 
-// The people who sign documents: the row's caption, the constants of the name and of the post.
-struct Signatory {
-  const char* caption;
-  const char* name;
-  const char* post;
-};
-inline constexpr Signatory kSignatories[] = {
-    {"Диспетчер (техник) :", "MAINCHIEF", "MAINRANK"},
-    {"Нач. автот.участка :", "AVTCHIEF", "AVTRANK"},
-    {"Зам. нач. участка :", "AVTZAM", "AVTZAMD"},
-    {"Начальник гаража :", "AVTNG", "AVTNGD"},
-    {"Техник по учету :", "AVTTU", "AVTTUD"},
-    {"Механик :", "AVTMEX", "AVTMEXD"},
-    {"Утверждающий :", "AVTSG", "AVTSGD"},
-    {"Аккумуляторщик :", "AVTACC", "AVTACCD"},
-};
-inline const QString kNameHeader = QStringLiteral("Фамилия И.О.");
-inline const QString kPostHeader = QStringLiteral("Должность");
-
-// One constant of the constants window.
-struct ConstantField {
-  enum Kind {
-    Text,       // names, posts, the organisation: at most the column's length
-    Separator,  // the export separator: one character at most
-    Date,       // dd.mm.yyyy (with a time of day when one is given); empty: no date set
-    Real,       // a number with decimals, typed with a comma or a point
-    Integer,    // a whole number
-    Hours,      // 0 to 23
-    Minutes,    // 0 to 59
-    Decimals,   // decimals of fuel quantities, 0 to 4
-    Check,      // a switch: stored "-1" when ticked, "0" otherwise
-  };
-  QString id;       // IDCONST
-  QString caption;  // how the window names the field; messages name it so
-  Kind kind = Text;
-};
+// One constant of the constants window: its row of the table of constants.
+using ConstantField = constants::Constant;
 
 // The constants of the window in the order in which they are saved.
 const QList<ConstantField>& constantFields();

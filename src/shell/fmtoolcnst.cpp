@@ -17,10 +17,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
-QString id(const char* latin) {
-  return QString::fromLatin1(latin);
+using constants::Group;
+using constants::Type;
+
+// The fields of one part of the window, in the order of saving.
+std::vector<const ConstantField*> inGroup(Group group) {
+  std::vector<const ConstantField*> out;
+  for (const ConstantField* f : constants::window())
+    if (f->group == group) out.push_back(f);
+  return out;
 }
 
 }  // namespace
@@ -32,72 +41,71 @@ TfmToolCnst::TfmToolCnst(TDM& dm, TBsp& bsp, QWidget* parent)
 
   auto* people = new QGroupBox;
   auto* pg = new QGridLayout(people);
-  pg->addWidget(new QLabel(kNameHeader), 0, 1);
-  pg->addWidget(new QLabel(kPostHeader), 0, 2);
-  int row = 1;
-  for (const Signatory& s : kSignatories) {
-    pg->addWidget(new QLabel(QString::fromUtf8(s.caption)), row, 0);
-    pg->addWidget(addLine(id(s.name)), row, 1);
-    QLineEdit* post = addLine(id(s.post));
+  pg->addWidget(new QLabel(constants::kNameHeader), 0, 1);
+  pg->addWidget(new QLabel(constants::kPostHeader), 0, 2);
+  const auto signatories = inGroup(Group::People);
+  for (size_t i = 0; i + 1 < signatories.size(); i += 2) {
+    const int row = static_cast<int>(i / 2) + 1;
+    pg->addWidget(new QLabel(constants::personLabel(*signatories[i])), row, 0);
+    pg->addWidget(addLine(signatories[i]->id), row, 1);
+    QLineEdit* post = addLine(signatories[i + 1]->id);
     // A post is written out in full ("Начальник автотранспортного участка"): shown whole.
     post->setMinimumWidth(post->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('a'))));
     pg->addWidget(post, row, 2);
-    ++row;
   }
 
   auto* rules = new QGroupBox;
   auto* rg = new QGridLayout(rules);
-  auto period = [&](int r, const QString& caption, const char* from, const char* to) {
-    rg->addWidget(new QLabel(caption), r, 0);
-    rg->addWidget(addLine(id(from), 19), r, 1);
-    rg->addWidget(new QLabel(QStringLiteral("по")), r, 2);
-    rg->addWidget(addLine(id(to), 19), r, 3);
-  };
-  period(0, QStringLiteral("Летнее время : c"), "AVTSUMTIMEFROM", "AVTSUMTIMETO");
-  period(1, QStringLiteral("Зимнее время : c"), "AVTWINTIMEFROM", "AVTWINTIMETO");
-  auto night = new QHBoxLayout;
-  auto hoursAndMinutes = [&](const char* h, const char* m) {
-    night->addWidget(addLine(id(h), 2));
-    night->addWidget(new QLabel(QStringLiteral("ч")));
-    night->addWidget(addLine(id(m), 2));
-    night->addWidget(new QLabel(QStringLiteral("мин")));
-  };
-  hoursAndMinutes("NIGHTTIMEFROMH", "NIGHTTIMEFROMM");
-  night->addWidget(new QLabel(QStringLiteral("по")));
-  hoursAndMinutes("NIGHTTIMETOH", "NIGHTTIMETOM");
-  night->addStretch();
-  rg->addWidget(new QLabel(QStringLiteral("Ночное время : c")), 2, 0);
-  rg->addLayout(night, 2, 1, 1, 3);
-  auto single = [&](int r, const QString& caption, const char* name, int width,
-                    const QString& unit = {}) {
-    rg->addWidget(new QLabel(caption), r, 0);
+  int row = 0;
+  // A season a row: its start's caption, the start, "по" and the end.
+  const auto seasons = inGroup(Group::Seasons);
+  for (size_t i = 0; i + 1 < seasons.size(); i += 2, ++row) {
+    rg->addWidget(new QLabel(seasons[i]->caption), row, 0);
+    rg->addWidget(addLine(seasons[i]->id, seasons[i]->width), row, 1);
+    rg->addWidget(new QLabel(QStringLiteral("по")), row, 2);
+    rg->addWidget(addLine(seasons[i + 1]->id, seasons[i + 1]->width), row, 3);
+  }
+  // The night on one row: hours and minutes from, "по", hours and minutes to.
+  const auto nightFields = inGroup(Group::Night);
+  if (!nightFields.empty()) {
+    auto night = new QHBoxLayout;
+    for (size_t i = 0; i < nightFields.size(); ++i) {
+      const ConstantField* f = nightFields[i];
+      if (i == 2) night->addWidget(new QLabel(QStringLiteral("по")));
+      night->addWidget(addLine(f->id, f->width));
+      night->addWidget(
+          new QLabel(f->type == Type::Hours ? QStringLiteral("ч") : QStringLiteral("мин")));
+    }
+    night->addStretch();
+    rg->addWidget(new QLabel(nightFields.front()->caption.section(QLatin1Char(','), 0, 0)), row, 0);
+    rg->addLayout(night, row, 1, 1, 3);
+    ++row;
+  }
+  for (const ConstantField* f : inGroup(Group::Rules)) {
+    rg->addWidget(new QLabel(f->caption), row, 0);
     auto* line = new QHBoxLayout;
-    line->addWidget(addLine(id(name), width));
-    if (!unit.isEmpty()) line->addWidget(new QLabel(unit));
+    line->addWidget(addLine(f->id, f->width));
+    if (!f->unit.isEmpty()) line->addWidget(new QLabel(f->unit));
     line->addStretch();
-    rg->addLayout(line, r, 1, 1, 3);
-  };
-  single(3, QStringLiteral("Надбавка к летней норме списания ГСМ зимой :"), "AVTWINEXTCHARGE", 6,
-         QStringLiteral("%"));
-  single(4, QStringLiteral("Надбавка линейной нормы при буксировке :"), "AVTWINEXTBUKS", 6,
-         QStringLiteral("%"));
-  single(5, QStringLiteral("Символ-разделитель для конвертации данных  :"), "AVTDVD", 2);
-  single(6, QStringLiteral("Количество знаков после запятой"), "DECPL", 2);
+    rg->addLayout(line, row, 1, 1, 3);
+    ++row;
+  }
 
-  auto* organisation = new QGroupBox;
-  auto* og = new QGridLayout(organisation);
-  og->addWidget(new QLabel(QStringLiteral("Наименование подразделения")), 0, 0);
-  og->addWidget(addLine(QStringLiteral("DIVISION")), 0, 1);
-  og->addWidget(new QLabel(QStringLiteral("Адрес подразделения")), 1, 0);
-  og->addWidget(addLine(QStringLiteral("ADDRESS")), 1, 1);
-  og->addWidget(new QLabel(QStringLiteral("ОКПО")), 2, 0);
-  og->addWidget(addLine(QStringLiteral("OKPO"), 20), 2, 1, Qt::AlignLeft);
+  auto* organisationBox = new QGroupBox;
+  auto* og = new QGridLayout(organisationBox);
+  row = 0;
+  for (const ConstantField* f : inGroup(Group::Organisation)) {
+    og->addWidget(new QLabel(f->caption), row, 0);
+    if (f->width > 0)
+      og->addWidget(addLine(f->id, f->width), row, 1, Qt::AlignLeft);
+    else
+      og->addWidget(addLine(f->id), row, 1);
+    ++row;
+  }
 
   auto* switches = new QGroupBox;
   auto* sl = new QVBoxLayout(switches);
-  for (const char* name :
-       {"CREATEUCH", "FACTEQNORM", "TAKEONLYTNKM", "GSMFROMPL", "AUTOWRITESUBDIV"})
-    sl->addWidget(addCheck(id(name)));
+  for (const ConstantField* f : inGroup(Group::Switches)) sl->addWidget(addCheck(f->id));
 
   btSave_ = new QPushButton(QStringLiteral("Сохранить"));
   btExit_ = new QPushButton(QStringLiteral("Выход"));
@@ -119,7 +127,7 @@ TfmToolCnst::TfmToolCnst(TDM& dm, TBsp& bsp, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(people);
   layout->addWidget(rules);
-  layout->addWidget(organisation);
+  layout->addWidget(organisationBox);
   layout->addWidget(switches);
   layout->addLayout(buttons);
 }

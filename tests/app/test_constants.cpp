@@ -1,13 +1,17 @@
 #include "app/bsp.h"
 #include "app/calendar.h"
 #include "app/constants.h"
+#include "app/constanttable.h"
 #include "app/datamodule.h"
+#include "app/inisys.h"
+#include "app/toolcnst.h"
 #include "platform/dberror.h"
 #include "platform/query.h"
 #include "support/datamodulefixture.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -92,6 +96,48 @@ TEST(Constants, AWronglyStoredConstantIsReportedAndTakesItsDefault) {
   EXPECT_EQ(b.Car, 7);  // the others are loaded as usual
   const QString text = describeProblems(problems);
   EXPECT_TRUE(text.contains("AVTSUMTIMEFROM") && text.contains("весна") && text.contains("DECPL"));
+}
+
+// A new database starts with the rows the table of constants describes, and with no others.
+TEST(ConstantTable, ANewDatabaseHoldsTheRowsOfTheTable) {
+  TestDatabase base;
+  db::Query q(base.db());
+  q.setSql("select IDCONST, NAME, CNST from SPCONST");
+  QStringList ids;
+  for (q.open(); !q.eof(); q.next()) {
+    const QString id = q["IDCONST"].asString();
+    ids << id;
+    const constants::Constant* c = constants::find(id);
+    ASSERT_NE(c, nullptr) << id.toStdString() << " is not in the table";
+    EXPECT_EQ(q["CNST"].asString(), c->created) << id.toStdString();
+    EXPECT_EQ(q["NAME"].isNull(), c->createdName.isNull()) << id.toStdString();
+    EXPECT_EQ(q["NAME"].asString(), c->createdName) << id.toStdString();
+  }
+  EXPECT_EQ(ids.size(), qsizetype(constants::all().size()));
+  base.tr().commit();
+}
+
+// The initialisation gives its constants the values a new database starts with; the window
+// saves each of its fields once.
+TEST(ConstantTable, TheInitialisationAndTheWindowTakeTheirConstantsFromTheTable) {
+  QStringList initialised;
+  for (const DefaultConstant& d : defaultConstants()) {
+    const constants::Constant* c = constants::find(d.id);
+    ASSERT_NE(c, nullptr) << d.id.toStdString();
+    EXPECT_EQ(d.value, c->created) << d.id.toStdString();
+    initialised << d.id;
+  }
+  EXPECT_EQ(initialised.join(' '),
+            "AVTAVK AVTTIRE AVTAKB AVTCAR AVTCHIEF AVTCLIENT AVTDRIVER AVTRANK AVTSUBDIV "
+            "AVTSUMTIMEFROM AVTSUMTIMETO NIGHTTIMEFROMH NIGHTTIMEFROMM NIGHTTIMETOH NIGHTTIMETOM "
+            "AVTWINEXTCHARGE AVTWINTIMEFROM AVTWINTIMETO MAINCHIEF MAINRANK AVTDVD");
+  QSet<QString> saved;
+  for (const ConstantField& f : constantFields()) {
+    EXPECT_FALSE(saved.contains(f.id)) << f.id.toStdString();
+    saved.insert(f.id);
+    EXPECT_NE(f.group, constants::Group::None) << f.id.toStdString();
+    EXPECT_FALSE(f.caption.isEmpty()) << f.id.toStdString();
+  }
 }
 
 TEST(Calendar, WinterDateBoundsAndNames) {

@@ -472,6 +472,18 @@ double Sheet::defaultRowHeight() const {
   return d_->defaultRowHeight;
 }
 
+void Sheet::setDefaultRowHeight(double points) {
+  if (!(points > 0 && points <= 409))
+    throw Error(QStringLiteral("Неверная высота строки %1.").arg(points));
+  pugi::xml_node fmt = worksheetChild(d_->xml.document_element(), "sheetFormatPr", true);
+  for (const char* name : {"defaultRowHeight", "customHeight"})
+    if (!fmt.attribute(name)) fmt.append_attribute(name);
+  fmt.attribute("defaultRowHeight").set_value(points);
+  // Kept as given rather than worked out again from the font.
+  fmt.attribute("customHeight").set_value(1);
+  d_->defaultRowHeight = points;
+}
+
 // Widths are kept as the file keeps them: characters of the widest digit (7 pixels for the
 // usual fonts) with the 5 pixels of the cell's margins added; callers speak of the characters
 // shown, as the spreadsheet program's ColumnWidth does.

@@ -163,10 +163,11 @@ void readSheet(SheetData& sheet, const std::string& xml, WorkbookData& book,
       const int min = std::max(1, c.attribute("min").as_int());
       const int max = std::min(kMaxColumn, c.attribute("max").as_int(min));
       ColInfo info;
-      // A column kept only for its format or for being hidden carries the default width.
+      // A column kept only for its format or for being hidden carries the default width (which
+      // spreadsheet programs round to 1/256 of a character).
       const double width = c.attribute("width").as_double();
       if (c.attribute("customWidth").as_bool() ||
-          (c.attribute("width") && std::abs(width - sheet.defaultColWidth) > 1e-9))
+          (c.attribute("width") && std::abs(width - sheet.defaultColWidth) > 1.0 / 256))
         info.width = width;
       info.style = c.attribute("style") ? c.attribute("style").as_int() : -1;
       info.hidden = c.attribute("hidden").as_bool();

@@ -234,6 +234,9 @@ Workbook workbookFromText(const QString& text) {
                                                     : line.words[1] + u':' + line.words[1]);
         for (int c = a.col1; c <= a.col2; ++c)
           sheet->setColumnWidth(c, toNumber(line, line.words[2]));
+      } else if (cmd == u"height" && line.words.value(1) == u"default") {
+        need(2);
+        sheet->setDefaultRowHeight(toNumber(line, line.words[2]));
       } else if (cmd == u"height") {
         need(2);
         const auto [first, last] = span(line, line.words[1]);

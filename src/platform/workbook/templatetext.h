@@ -14,6 +14,7 @@ namespace xlsx {
 //   sheet "Приложение"               names the first sheet; each further one adds a sheet
 //   width A 4.5 | width B:D 10       column widths in characters
 //   height 2 18 | height 5:6 30      row heights in points
+//   height default 15                the height of the rows without one of their own
 //   text B2 "Путевой лист №" bold    a text and the formats of its cell
 //   number C4 12.5 format="0.00"     a number
 //   formula C10 "=SUM(C5:C9)"        a formula (A1)

@@ -126,8 +126,14 @@ QString formats(const CellStyle& s, const CellStyle& base, const Area& a) {
 class SheetText {
  public:
   SheetText(const Sheet& sheet, const SheetData& data, const WorkbookData& book,
-            const CellStyle& base, QStringList& out, QStringList& lost)
-      : sheet_(sheet), data_(data), book_(book), base_(base), out_(out), lost_(lost) {}
+            const CellStyle& base, double freshRowHeight, QStringList& out, QStringList& lost)
+      : sheet_(sheet),
+        data_(data),
+        book_(book),
+        base_(base),
+        freshRowHeight_(freshRowHeight),
+        out_(out),
+        lost_(lost) {}
 
   void write() {
     out_ << QStringLiteral("sheet ") + quoted(sheet_.name());
@@ -211,6 +217,8 @@ class SheetText {
   }
 
   void rows() {
+    if (sheet_.defaultRowHeight() != freshRowHeight_)
+      out_ << QStringLiteral("height default ") + number(sheet_.defaultRowHeight());
     const int count = int(data_.rows.size());
     runs<double>(
         count,
@@ -345,6 +353,7 @@ class SheetText {
   const SheetData& data_;
   const WorkbookData& book_;
   const CellStyle& base_;
+  double freshRowHeight_;  // of a sheet the text makes
   QStringList& out_;
   QStringList& lost_;
 };
@@ -367,7 +376,7 @@ QString textFromWorkbook(const Workbook& book, QStringList* lost) {
   const QStringList names = book.names();
   for (int i = 1; i <= book.sheetCount(); ++i) {
     const Sheet& sheet = book.sheet(i);
-    SheetText(sheet, *sheet.d_, d, base, out, unheld).write();
+    SheetText(sheet, *sheet.d_, d, base, fresh.sheet(1).defaultRowHeight(), out, unheld).write();
     for (const QString& name : names) {
       const NamedArea n = book.namedArea(name);
       if (n.sheet == i) out << QStringLiteral("name %1 %2").arg(name, areaName(n.area));

@@ -165,6 +165,8 @@ class Sheet {
   double rowHeight(int row) const;
   bool hasOwnHeight(int row) const;
   double defaultRowHeight() const;
+  // The height of the rows without one of their own.
+  void setDefaultRowHeight(double points);
   // Characters of the default font, as spreadsheet programs measure widths.
   void setColumnWidth(int col, double width);
   double columnWidth(int col) const;

@@ -82,6 +82,7 @@ pagefooter "&RСтраница &P из &N"
 width A 4.5
 width B:C 20
 hide D
+height default 13.5
 height 1 30
 height 3:4 18
 hide 6:7
@@ -224,6 +225,115 @@ TEST_F(TemplateImport, ColoursOfThePaletteAndOfTheThemeAreTold) {
   EXPECT_EQ(drawn.sheet(1).style("A2").fill, QStringLiteral("4F81BD"));
   EXPECT_EQ(drawn.sheet(1).style("A3").fill, QStringLiteral("808080"));
   EXPECT_TRUE(xlsx::textFromWorkbook(drawn).contains(QStringLiteral("style A1 fill=FFFF00\n")));
+}
+
+// A form as a spreadsheet program saves it: a theme font of its own, a fill of a theme colour
+// with a tint, names of the workbook and of the sheet, a hidden row and a hidden column, a page
+// footer.
+TEST_F(TemplateImport, AFormDrawnInASpreadsheetProgramIsToldAsItLooks) {
+  const QString path = dir_.filePath(QStringLiteral("drawn.xlsx"));
+  const char* const main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  QMap<QString, QByteArray> parts;
+  parts["[Content_Types].xml"] =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/)"
+      R"(package/2006/content-types"><Default Extension="rels" ContentType="application/)"
+      R"(vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" )"
+      R"(ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType=)"
+      R"("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/></Types>)";
+  parts["_rels/.rels"] =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.)"
+      R"(openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type=")" +
+      rel + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+  parts["xl/_rels/workbook.xml.rels"] =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.)"
+      R"(openxmlformats.org/package/2006/relationships"><Relationship Id="rId3" Type=")" +
+      rel + R"(/styles" Target="styles.xml"/><Relationship Id="rId2" Type=")" + rel +
+      R"(/theme" Target="theme/theme1.xml"/><Relationship Id="rId1" Type=")" + rel +
+      R"(/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId4" Type=")" + rel +
+      R"(/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
+  parts["xl/workbook.xml"] =
+      QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns=")") + main +
+      R"(" xmlns:r=")" + rel +
+      R"("><sheets><sheet name="Акт" sheetId="1" r:id="rId1"/></sheets><definedNames>)"
+      R"(<definedName name="act_no">Акт!$C$2</definedName>)"
+      R"(<definedName name="_xlnm.Print_Area" localSheetId="0">Акт!$A$1:$D$10</definedName>)"
+      R"(<definedName name="total" localSheetId="0">Акт!$D$5</definedName>)"
+      R"(</definedNames></workbook>)";
+  parts["xl/theme/theme1.xml"] =
+      R"(<?xml version="1.0" encoding="UTF-8"?><a:theme xmlns:a="http://schemas.openxmlformats.)"
+      R"(org/drawingml/2006/main" name="Office"><a:themeElements><a:clrScheme name="Office">)"
+      R"(<a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1><a:lt1><a:sysClr )"
+      R"(val="window" lastClr="FFFFFF"/></a:lt1><a:dk2><a:srgbClr val="1F497D"/></a:dk2>)"
+      R"(<a:lt2><a:srgbClr val="EEECE1"/></a:lt2><a:accent1><a:srgbClr val="4F81BD"/>)"
+      R"(</a:accent1></a:clrScheme></a:themeElements></a:theme>)";
+  parts["xl/styles.xml"] =
+      QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns=")") + main +
+      R"("><fonts count="3"><font><sz val="11"/><color theme="1"/><name val="Calibri"/>)"
+      R"(<family val="2"/><charset val="204"/><scheme val="minor"/></font><font><b/>)"
+      R"(<sz val="14"/><color theme="1"/><name val="Calibri"/><scheme val="minor"/></font>)"
+      R"(<font><sz val="11"/><color rgb="FFFF0000"/><name val="Calibri"/></font></fonts>)"
+      R"(<fills count="3"><fill><patternFill patternType="none"/></fill><fill><patternFill )"
+      R"(patternType="gray125"/></fill><fill><patternFill patternType="solid"><fgColor )"
+      R"(theme="4" tint="0.79998168889431442"/><bgColor indexed="64"/></patternFill></fill>)"
+      R"(</fills><borders count="2"><border><left/><right/><top/><bottom/><diagonal/></border>)"
+      R"(<border><left style="thin"><color indexed="64"/></left><right style="thin"><color )"
+      R"(indexed="64"/></right><top style="thin"><color indexed="64"/></top><bottom )"
+      R"(style="thin"><color indexed="64"/></bottom><diagonal/></border></borders>)"
+      R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>)"
+      R"(</cellStyleXfs><cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" )"
+      R"(borderId="0" xfId="0"/><xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" )"
+      R"(applyFont="1" applyAlignment="1"><alignment horizontal="center"/></xf><xf )"
+      R"(numFmtId="4" fontId="0" fillId="2" borderId="1" xfId="0"/><xf numFmtId="0" )"
+      R"(fontId="2" fillId="0" borderId="0" xfId="0"/></cellXfs></styleSheet>)";
+  parts["xl/sharedStrings.xml"] =
+      QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns=")") + main +
+      R"("><si><t>Акт приема</t></si><si><t>№</t></si><si><t>Итого</t></si></sst>)";
+  parts["xl/worksheets/sheet1.xml"] =
+      QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns=")") + main +
+      R"(" xmlns:r=")" + rel +
+      R"("><dimension ref="A1:D5"/><sheetFormatPr defaultRowHeight="15"/><cols>)"
+      R"(<col min="1" max="1" width="5.7109375" customWidth="1"/><col min="2" max="3" )"
+      R"(width="20.7109375" customWidth="1"/><col min="5" max="5" width="9.140625" )"
+      R"(hidden="1"/></cols><sheetData><row r="1" ht="18.75"><c r="A1" s="1" t="s"><v>0</v>)"
+      R"(</c><c r="B1" s="1"/><c r="C1" s="1"/><c r="D1" s="1"/></row><row r="2"><c r="B2" )"
+      R"(t="s"><v>1</v></c><c r="C2" s="3"/></row><row r="4" hidden="1"><c r="A4"><v>1</v>)"
+      R"(</c></row><row r="5"><c r="A5" t="s"><v>2</v></c><c r="B5" s="2"><v>10.5</v></c>)"
+      R"(<c r="C5" s="2"><v>2</v></c><c r="D5" s="2"><f>SUM(B5:C5)</f><v>12.5</v></c></row>)"
+      R"(</sheetData><mergeCells count="1"><mergeCell ref="A1:D1"/></mergeCells><pageMargins )"
+      R"(left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+      R"(<pageSetup paperSize="9" orientation="landscape"/><headerFooter><oddFooter>)"
+      R"(&amp;CСтраница &amp;P</oddFooter></headerFooter></worksheet>)";
+  ASSERT_TRUE(zipparts::write(path, parts));
+
+  QStringList lost;
+  const xlsx::Workbook drawn = xlsx::Workbook::open(path);
+  const QString text = xlsx::textFromWorkbook(drawn, &lost);
+  EXPECT_EQ(text.toStdString(), R"txt(font "Calibri" 11
+sheet "Акт"
+page orientation=landscape area=A1:D10
+pagefooter "&CСтраница &P"
+width A 5
+width B:C 20
+hide E
+height default 15
+hide 4
+style A1:D1 bold size=14 align=center
+text A1 "Акт приема"
+text B2 "№"
+number A4 1
+text A5 "Итого"
+style B5:D5 border=all fill=DCE6F2 format="#,##0.00"
+number B5 10.5
+number C5 2
+formula D5 "=SUM(B5:C5)"
+merge A1:D1
+name act_no C2
+name total D5
+)txt");
+  EXPECT_EQ(lost, QStringList{QStringLiteral("Лист \"Акт\", C2: цвет шрифта")});
+  xlsx::Workbook built = xlsx::workbookFromText(text);
+  expectSameWorkbooks(drawn, again(built));
 }
 
 // What the text cannot hold is named, and the rest still comes through.

@@ -1,12 +1,10 @@
 #include "app/commandline.h"
 #include "platform/database.h"
-#include "refs/ui/registration.h"
 #include "reports/reportrun.h"
-#include "reports/ui/registration.h"
+#include "shell/registration.h"
 #include "shell/startup.h"
 #include "waybills/history/demohistory.h"
 #include "waybills/recalc/recalccommand.h"
-#include "waybills/ui/registration.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,7 +74,7 @@ int main(int argc, char** argv) {
       ensureRuntimeFolder();
       QGuiApplication app(argc, argv);
       setNames();
-      registerReports();
+      registerProgram();
       return reports::reportCommand(command);
     }
     case cmdline::Command::Start:
@@ -84,9 +82,6 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   setNames();
-  registerDictionaries();
-  registerVehicleBooks();
-  registerWaybills();
-  registerReports();
+  registerProgram();
   return runProgram(QCoreApplication::arguments());
 }

@@ -542,6 +542,16 @@ QStringList CommandRegistry::registeredTargets() {
   return names;
 }
 
+ScopedRegistry::ScopedRegistry() {
+  for (auto it = registry().cbegin(); it != registry().cend(); ++it)
+    saved_.emplace_back(it.key(), it.value());
+}
+
+ScopedRegistry::~ScopedRegistry() {
+  registry().clear();
+  for (auto& [name, handler] : saved_) registry().insert(name, std::move(handler));
+}
+
 ScopedTarget::ScopedTarget(QString name, CommandRegistry::Handler handler)
     : name_(std::move(name)), previous_(CommandRegistry::handler(name_)) {
   CommandRegistry::registerTarget(name_, std::move(handler));
@@ -564,10 +574,12 @@ Outcome runCommand(const CommandDef& command, TDM& dm, TBsp& bsp, const TUser& u
                                            ? CommandRegistry::Handler{}
                                            : CommandRegistry::handler(targets::kAskTaskParams);
   // A list that has registered its picker needs no handler of its own.
-  if (!work && !command.target.isEmpty() && hasPicker(command.target)) {
-    work = [](const CommandContext& c) {
+  const std::optional<PickerId> list =
+      work || command.target.isEmpty() ? std::nullopt : declaredPicker(command.target);
+  if (list && hasPicker(*list)) {
+    work = [list = *list](const CommandContext& c) {
       c.dm.setUser(c.user);
-      Pick(c.command.target, c.dm.context(), 0, c.rights, false, c.parent);
+      Pick(list, c.dm.context(), 0, c.rights, false, c.parent);
       return true;
     };
   }

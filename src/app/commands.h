@@ -152,6 +152,19 @@ class CommandRegistry {
   static QStringList registeredTargets();
 };
 
+// Every handler registered now comes back when this ends, whatever was registered or removed
+// meanwhile.
+class ScopedRegistry {
+ public:
+  ScopedRegistry();
+  ~ScopedRegistry();
+  ScopedRegistry(const ScopedRegistry&) = delete;
+  ScopedRegistry& operator=(const ScopedRegistry&) = delete;
+
+ private:
+  std::vector<std::pair<QString, CommandRegistry::Handler>> saved_;
+};
+
 // Registers a handler for its lifetime and puts back what was there before.
 class ScopedTarget {
  public:

@@ -56,7 +56,7 @@ bool isLookupField(TaskField f);
 struct TaskFieldInfo {
   QString caption;
   QString constant;  // empty for the dates
-  QString picker;    // empty for the dates
+  PickerId picker;   // empty for the dates
   int pickerRights = 0;
   unsigned key = 0;  // commands::Key of the choice; 0 for the dates
 };

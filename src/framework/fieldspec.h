@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/pickers.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -44,7 +46,7 @@ struct FieldSpec {
   QString lookupNameField = QStringLiteral("NAME");
   QString lookupTable;        // for the search: e.g. "AVSUBDIV"
   QString lookupCondition;    // extra condition of the search, e.g. "DISMISS=0"
-  QString picker;             // registered picker name, e.g. "PickSubdivision"
+  PickerId picker;            // the list that opens, e.g. pickers::kSubdivision
   int pickerRights = 15;      // rights the picker's list is opened with
   QString lookupSearchField;  // column searched when it differs from the shown one
 
@@ -65,7 +67,7 @@ struct FieldSpec {
   }
   // A lookup box over a list, with the picker that opens it.
   static FieldSpec lookup(QString field, QString label, QString sql, QString keyField,
-                          QString nameField, QString table, QString condition, QString picker) {
+                          QString nameField, QString table, QString condition, PickerId picker) {
     FieldSpec f = of(Lookup, std::move(field), std::move(label));
     f.lookupSql = std::move(sql);
     f.lookupKeyField = std::move(keyField);

@@ -7,7 +7,6 @@
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
-#include "shell/shelltargets.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -127,7 +126,6 @@ TfmAvtMain::TfmAvtMain(TDM& dm, TBsp& bsp, TUser& user, QWidget* parent)
     : QMainWindow(parent), dm_(dm), bsp_(bsp), user_(user) {
   setObjectName(QStringLiteral("fmAvtMain"));
   setWindowTitle(commands::kAppTitle);
-  registerShellTargets();
 
   auto* central = new QWidget(this);
   QFont font = central->font();

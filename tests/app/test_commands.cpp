@@ -575,7 +575,7 @@ TEST_F(CommandsTest, AListWithARegisteredPickerOpensThroughIt) {
     bool selectMode = true;
   };
   static Seen seen;
-  registerPicker("PickCargo",
+  registerPicker(pickers::kCargo,
                  [](FrameworkContext&, int key, int rights, bool selectMode, QWidget*) {
                    ++seen.calls;
                    seen.rights = rights;

@@ -6,6 +6,7 @@
 #include "platform/query.h"
 #include "shell/fmavtmain.h"
 #include "shell/helpwindow.h"
+#include "shell/registration.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
@@ -37,6 +38,8 @@ const QStringList kClientModeItems = {"mmVedGsmTKart2",   "mmFuelCard",     "mmT
 
 class MainWindowTest : public ::testing::Test {
  protected:
+  // The window reaches the commands the program registers.
+  const ProgramRegistration registered_;
   MainWindowTest() : dm_(dir_.filePath("Ini.ini"), bsp_) {}
 
   void connect() {

@@ -113,7 +113,7 @@ TEST(ParamMask, PickersAndTheirRights) {
   };
   for (const auto& c : cases) {
     const TaskFieldInfo& info = taskFieldInfo(c.field);
-    EXPECT_EQ(info.picker, c.picker);
+    EXPECT_EQ(info.picker.name(), c.picker);
     EXPECT_EQ(info.pickerRights, c.rights) << c.picker;
     EXPECT_EQ(info.constant, c.constant) << c.picker;
   }
@@ -387,9 +387,9 @@ struct PickerStandIn {
   QStringList asked;  // "name/rights"
   QHash<QString, int> answers;
   TfmTools::Picker function() {
-    return [this](const QString& name, int rights) {
-      asked << QString("%1/%2").arg(name).arg(rights);
-      return answers.value(name, -1);
+    return [this](const PickerId& picker, int rights) {
+      asked << QString("%1/%2").arg(picker.name()).arg(rights);
+      return answers.value(picker.name(), -1);
     };
   }
 };

@@ -25,6 +25,9 @@ using testsupport::TestDatabase;
 
 namespace {
 
+// A list of this test alone, standing for one the program registers.
+const PickerId kSubdivisionForTest{"PickSubdivisionForTest"};
+
 class LookupTest : public testsupport::FrameworkFixture {
  protected:
   void addSubdivisions(const QList<std::pair<int, QVariant>>& rows) {
@@ -43,7 +46,7 @@ class LookupTest : public testsupport::FrameworkFixture {
     f.lookupKeyField = "SUBDIV";
     f.lookupTable = "AVSUBDIV";
     f.lookupCondition = "DISMISS=0";
-    f.picker = "PickSubdivisionForTest";
+    f.picker = kSubdivisionForTest;
     return f;
   }
   static void press(QWidget* w, int key, const QString& text = {}) {
@@ -258,7 +261,7 @@ TEST_F(LookupInWindowTest, ALongNameShowsItsBeginning) {
 
 TEST_F(LookupTest, ThePickerButtonChoosesAKey) {
   addSubdivisions({{1, "Гараж"}, {7, "Карьер"}});
-  registerPicker("PickSubdivisionForTest",
+  registerPicker(kSubdivisionForTest,
                  [](FrameworkContext&, int, int rights, bool selectMode, QWidget*) {
                    return (rights == 15 && selectMode) ? 7 : -1;
                  });
@@ -304,15 +307,16 @@ TEST(Pickers, UnregisteredListsAndWindowsSaySoAndReturnNothing) {
   db::Query scratch(database);
   FrameworkContext ctx{database, tr, tr, scratch, ini};
   EXPECT_EQ(PickTonneKm(ctx, 0, 15, true), -1);
-  EXPECT_EQ(EditRideLine(ctx, {{"ROADLIST", 5}, {"RIDES", 0}}), -1);
+  EXPECT_EQ(EditRideLine(ctx, {.roadlist = 5, .line = 0}), -1);
   ASSERT_EQ(messages.messages.size(), 2u);
   EXPECT_TRUE(messages.messages[0].text.contains("PickTonneKm"));
   EXPECT_TRUE(messages.messages[1].text.contains("EditRideLine"));
 
-  registerOpener("EditRideLine", [](FrameworkContext&, const QVariantMap& args, QWidget*) {
-    return args.value("RIDES").toInt() == 0 ? 77 : -1;
-  });
-  EXPECT_EQ(EditRideLine(ctx, {{"ROADLIST", 5}, {"RIDES", 0}}), 77);
+  registerOpener(openers::kEditRideLine,
+                 [](FrameworkContext&, const openers::RideLine& args, QWidget*) {
+                   return args.roadlist == 5 && args.line == 0 ? 77 : -1;
+                 });
+  EXPECT_EQ(EditRideLine(ctx, {.roadlist = 5, .line = 0}), 77);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(DictionaryTest, EveryListOpensWithItsCaptionAndListsItsRows) {
       key = list->currentKey();
       list->reject();
     });
-    EXPECT_EQ(Pick(c.picker, ctx_, 0, rights::kAll, false), -1) << c.picker;
+    EXPECT_EQ(Pick(PickerId(c.picker), ctx_, 0, rights::kAll, false), -1) << c.picker;
     EXPECT_EQ(title, QString(c.caption)) << c.picker;
     EXPECT_EQ(rows, c.listed) << c.picker;
     if (c.listed == 1) {
@@ -131,7 +131,7 @@ TEST_F(DictionaryTest, EveryListOpensWithItsCaptionAndListsItsRows) {
       list->ChoiceActionExecute();
       if (list->isVisible()) list->reject();
     });
-    EXPECT_EQ(Pick(c.picker, ctx_, 0, rights::kAll, true), 55) << c.picker;
+    EXPECT_EQ(Pick(PickerId(c.picker), ctx_, 0, rights::kAll, true), 55) << c.picker;
   }
   EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join("|").toStdString();
 }
@@ -167,7 +167,7 @@ TEST_F(DictionaryTest, ARowStillInUseIsNotRemoved) {
       list->delAction_->trigger();
       list->reject();
     });
-    Pick(picker, ctx_, 55, rights::kAll, false);
+    Pick(PickerId(picker), ctx_, 55, rights::kAll, false);
   };
   for (const Case& c : cases) {
     exec(QStringLiteral("insert into %1 (%2, NAME) values (55, :N)").arg(c.table, c.key), 0,
@@ -219,7 +219,7 @@ TEST_F(DictionaryTest, RemovingASubdivisionOrAClientOnlyDismissesIt) {
       rowsAfter = list->grid()->queryModel()->rowCount();
       list->reject();
     });
-    Pick(c.picker, ctx_, 1, rights::kAll, false);
+    Pick(PickerId(c.picker), ctx_, 1, rights::kAll, false);
     EXPECT_EQ(rowsAfter, 1) << c.table;
     EXPECT_EQ(
         value(QStringLiteral("select DISMISS from %1 where %2 = 1").arg(c.table, c.key)).toInt(), 1)
@@ -268,7 +268,7 @@ TEST_F(DictionaryTest, ClientEditorStoresZerosAndTheInternalSwitch) {
     EXPECT_TRUE(list->internalBox()->isChecked());
     list->reject();
   });
-  Pick("PickClient", ctx_, 0, rights::kAll, false);
+  Pick(pickers::kClient, ctx_, 0, rights::kAll, false);
 }
 
 TEST_F(DictionaryTest, FuelTypeIsWrittenOnlyWhenChosen) {

@@ -147,7 +147,7 @@ TEST_F(DriverTest, DismissingADriverHidesHimAndKeepsHisWaybills) {
     for (int r = 0; r < m->rowCount(); ++r) shown << m->value(r, "INITIALS").toString().trimmed();
     list->reject();
   });
-  Pick("PickDriver", ctx_, 1, rights::kAll, false);
+  Pick(pickers::kDriver, ctx_, 1, rights::kAll, false);
   EXPECT_EQ(shown, QStringList{"Борисов С.С."});
   EXPECT_EQ(row("select DISMISS from AVDRIVER where DRIVER=1"), "1");
   EXPECT_EQ(row("select DRIVER from AVROADLIST where ROADLIST=10"), "1");
@@ -158,7 +158,7 @@ TEST_F(DriverTest, DismissingADriverHidesHimAndKeepsHisWaybills) {
     list->ChoiceActionExecute();
     if (list->isVisible()) list->reject();
   });
-  EXPECT_EQ(Pick("PickDriver", ctx_, 1, rights::kAll, true), 2);
+  EXPECT_EQ(Pick(pickers::kDriver, ctx_, 1, rights::kAll, true), 2);
 }
 
 TEST_F(DriverTest, TheListShowsTheDriversVehicles) {
@@ -197,7 +197,7 @@ TEST_F(DriverTest, TheListShowsTheDriversVehicles) {
             << list->firstVehicleLabel()->text() << list->otherVehicleLabel()->text();
       list->reject();
     });
-    Pick("PickDriver", ctx_, c.driver, rights::kView, false);
+    Pick(pickers::kDriver, ctx_, c.driver, rights::kView, false);
     EXPECT_EQ(panel, QStringList({QStringLiteral("Водитель номер %1").arg(c.driver),
                                   "Автоколонна №1", c.first, c.other}));
   }
@@ -240,7 +240,7 @@ TEST_F(DriverTest, ARestrictedUserSeesTheDriversOfHisSubdivisions) {
     for (int r = 0; r < m->rowCount(); ++r) picked << m->value(r, "DRIVER").toInt();
     list->reject();
   });
-  Pick("PickDriver", ctx_, 0, rights::kView, true);
+  Pick(pickers::kDriver, ctx_, 0, rights::kView, true);
   EXPECT_EQ(picked, QList<int>({3}));
   EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join("|").toStdString();
 }

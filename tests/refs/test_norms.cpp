@@ -363,7 +363,7 @@ TEST_F(NormTest, RegisteredPickersOpenTheirLists) {
       rows = w->grid()->queryModel()->rowCount();
       QTest::keyClick(w->grid(), Qt::Key_Return);  // select mode: the current row
     });
-    EXPECT_GT(Pick(QString::fromLatin1(c.picker), ctx_, 0, 15, true), 0) << c.picker;
+    EXPECT_GT(Pick(PickerId(c.picker), ctx_, 0, 15, true), 0) << c.picker;
     EXPECT_EQ(rows, c.rows) << c.picker;
   }
   EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join("|").toStdString();

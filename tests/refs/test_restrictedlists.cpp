@@ -141,7 +141,7 @@ TEST_F(RestrictedListsTest, EveryVehicleAndSubdivisionListIsNarrowed) {
   for (const auto& c : cases) {
     std::optional<Shown> shown;
     onNextModal([&](QWidget* list) { shown = shownBy(list); });
-    EXPECT_EQ(Pick(QString::fromLatin1(c.picker), dm_.context(), 0, 1, true), -1) << c.picker;
+    EXPECT_EQ(Pick(PickerId(c.picker), dm_.context(), 0, 1, true), -1) << c.picker;
     ASSERT_TRUE(shown.has_value()) << c.picker;
     EXPECT_EQ(shown->rows, c.rows) << c.picker;
   }

@@ -120,7 +120,7 @@ TEST_F(MeasuredRemaindersTest, ListsTheRemaindersOfTheWorkingDateOnly) {
       rows = shownRows(list);
       list->reject();
     });
-    EXPECT_EQ(Pick("PickFuelRemainder", dm_.context(), 0, rights::kAll, false), -1) << c.who;
+    EXPECT_EQ(Pick(pickers::kFuelRemainder, dm_.context(), 0, rights::kAll, false), -1) << c.who;
     EXPECT_EQ(title, "Фактические остатки в баках.") << c.who;
     EXPECT_EQ(date, "15.05.2024") << c.who;
     EXPECT_EQ(rows, c.rows) << c.who;
@@ -153,7 +153,7 @@ TEST_F(MeasuredRemaindersTest, ANewRemainderStartsOnTheWorkingDateWithZeroLitres
     current = list->currentKey();
     list->reject();
   });
-  Pick("PickFuelRemainder", dm_.context(), 0, rights::kAll, false);
+  Pick(pickers::kFuelRemainder, dm_.context(), 0, rights::kAll, false);
   EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join("|").toStdString();
   EXPECT_EQ(title, "Фактические остатки в баках. Ввод новой записи.");
   EXPECT_EQ(date, "15.05.2024");

@@ -56,8 +56,8 @@ TfmTools::TfmTools(TDM& dm, TBsp& bsp, const TUser& user, ParamMask mask, QWidge
                  weekdayNames().value(today.dayOfWeek() % 7));
   // The lists opened from here are narrowed for the user the window is shown to.
   dm_.setUser(user);
-  picker_ = [this](const QString& name, int rights) {
-    return Pick(name, dm_.context(), 0, rights, true, this);
+  picker_ = [this](const PickerId& picker, int rights) {
+    return Pick(picker, dm_.context(), 0, rights, true, this);
   };
 
   for (TaskField f : allTaskFields()) {

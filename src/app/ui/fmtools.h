@@ -28,9 +28,9 @@ class TfmTools : public QDialog {
 
   TaskParams& params() { return params_; }
 
-  // Opens a picker by name with rights in select mode and returns the key chosen, -1 when none
+  // Opens a field's list with rights in select mode and returns the key chosen, -1 when none
   // (the registered pickers by default; tests put stand-ins here).
-  using Picker = std::function<int(const QString& name, int rights)>;
+  using Picker = std::function<int(const PickerId& picker, int rights)>;
   void setPicker(Picker picker) { picker_ = std::move(picker); }
 
   // The box of a field: a QDateEdit, a LookupBox or a QComboBox.

@@ -493,8 +493,8 @@ int pickFromList(FrameworkContext& ctx, const ListSpec& spec, int key, int right
   return runPicker(window, key, rights, selectMode);
 }
 
-void registerList(const QString& pickerName, ListSpec spec) {
-  registerPicker(pickerName, [spec = std::move(spec)](FrameworkContext& ctx, int key, int rights,
+void registerList(const PickerId& picker, ListSpec spec) {
+  registerPicker(picker, [spec = std::move(spec)](FrameworkContext& ctx, int key, int rights,
                                                       bool selectMode, QWidget* parent) {
     return pickFromList(ctx, spec, key, rights, selectMode, parent);
   });

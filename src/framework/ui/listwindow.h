@@ -141,4 +141,4 @@ int runPicker(TfmAbstrLsRef0& window, int key, int rights, bool selectMode);
 int pickFromList(FrameworkContext& ctx, const ListSpec& spec, int key, int rights, bool selectMode,
                  QWidget* parent = nullptr);
 // Registers a described list as the picker of that name.
-void registerList(const QString& pickerName, ListSpec spec);
+void registerList(const PickerId& picker, ListSpec spec);

@@ -13,7 +13,7 @@ namespace {
 
 // A picker whose window is a class of its own.
 template <class Window>
-void registerWindow(const QString& picker,
+void registerWindow(const PickerId& picker,
                     std::function<std::unique_ptr<Window>(FrameworkContext&, QWidget*)> make) {
   registerPicker(picker, [make = std::move(make)](FrameworkContext& ctx, int key, int rights,
                                                   bool selectMode, QWidget* parent) {
@@ -23,7 +23,7 @@ void registerWindow(const QString& picker,
 }
 
 // A dictionary whose rows stay while vehicles or drivers use them.
-void registerGuarded(const QString& picker, ListSpec (*book)(), QList<KeyUse> (*uses)()) {
+void registerGuarded(const PickerId& picker, ListSpec (*book)(), QList<KeyUse> (*uses)()) {
   registerWindow<TfmLsRefInUse>(picker, [book, uses](FrameworkContext& ctx, QWidget* parent) {
     return std::make_unique<TfmLsRefInUse>(ctx, book(), uses(), parent);
   });
@@ -32,38 +32,33 @@ void registerGuarded(const QString& picker, ListSpec (*book)(), QList<KeyUse> (*
 }  // namespace
 
 void registerDictionaries() {
-  registerGuarded(QStringLiteral("PickMark"), dictionaries::marks, dictionaryuse::marks);
-  registerGuarded(QStringLiteral("PickVehicleType"), dictionaries::vehicleTypes,
-                  dictionaryuse::vehicleTypes);
+  registerGuarded(pickers::kMark, dictionaries::marks, dictionaryuse::marks);
+  registerGuarded(pickers::kVehicleType, dictionaries::vehicleTypes, dictionaryuse::vehicleTypes);
   // Narrowed to the subdivisions granted to the user the list is opened for.
-  registerWindow<TfmLsRefInUse>(
-      QStringLiteral("PickSubdivision"), [](FrameworkContext& ctx, QWidget* parent) {
-        const TUser user = userOf(ctx);
-        return std::make_unique<TfmLsRefInUse>(ctx, dictionaries::subdivisions(&user),
-                                               dictionaryuse::subdivisions(), parent);
-      });
-  registerGuarded(QStringLiteral("PickFuel"), dictionaries::fuels, dictionaryuse::fuels);
+  registerWindow<TfmLsRefInUse>(pickers::kSubdivision, [](FrameworkContext& ctx, QWidget* parent) {
+    const TUser user = userOf(ctx);
+    return std::make_unique<TfmLsRefInUse>(ctx, dictionaries::subdivisions(&user),
+                                           dictionaryuse::subdivisions(), parent);
+  });
+  registerGuarded(pickers::kFuel, dictionaries::fuels, dictionaryuse::fuels);
 
-  registerList(QStringLiteral("PickWorkKind"), dictionaries::workKinds());
-  registerList(QStringLiteral("PickCargo"), dictionaries::cargo());
-  registerList(QStringLiteral("PickRoute"), dictionaries::routes());
-  registerList(QStringLiteral("PickTireDefect"), dictionaries::tireDefects());
-  registerList(QStringLiteral("PickTireConclusion"), dictionaries::tireConclusions());
-  registerList(QStringLiteral("PickBatteryDefect"), dictionaries::batteryDefects());
-  registerList(QStringLiteral("PickBatteryConclusion"), dictionaries::batteryConclusions());
-  registerList(QStringLiteral("PickFillKind"), dictionaries::fillKinds());
+  registerList(pickers::kWorkKind, dictionaries::workKinds());
+  registerList(pickers::kCargo, dictionaries::cargo());
+  registerList(pickers::kRoute, dictionaries::routes());
+  registerList(pickers::kTireDefect, dictionaries::tireDefects());
+  registerList(pickers::kTireConclusion, dictionaries::tireConclusions());
+  registerList(pickers::kBatteryDefect, dictionaries::batteryDefects());
+  registerList(pickers::kBatteryConclusion, dictionaries::batteryConclusions());
+  registerList(pickers::kFillKind, dictionaries::fillKinds());
 
-  registerWindow<TfmLsAclient>(QStringLiteral("PickClient"),
-                               [](FrameworkContext& ctx, QWidget* parent) {
-                                 return std::make_unique<TfmLsAclient>(ctx, parent);
-                               });
-  registerWindow<TfmLsObj>(QStringLiteral("PickObject"),
-                           [](FrameworkContext& ctx, QWidget* parent) {
-                             return std::make_unique<TfmLsObj>(ctx, parent);
-                           });
-  registerWindow<TfmLsAdriver>(QStringLiteral("PickDriver"),
-                               [](FrameworkContext& ctx, QWidget* parent) {
-                                 const TUser user = userOf(ctx);
-                                 return std::make_unique<TfmLsAdriver>(ctx, &user, parent);
-                               });
+  registerWindow<TfmLsAclient>(pickers::kClient, [](FrameworkContext& ctx, QWidget* parent) {
+    return std::make_unique<TfmLsAclient>(ctx, parent);
+  });
+  registerWindow<TfmLsObj>(pickers::kObject, [](FrameworkContext& ctx, QWidget* parent) {
+    return std::make_unique<TfmLsObj>(ctx, parent);
+  });
+  registerWindow<TfmLsAdriver>(pickers::kDriver, [](FrameworkContext& ctx, QWidget* parent) {
+    const TUser user = userOf(ctx);
+    return std::make_unique<TfmLsAdriver>(ctx, &user, parent);
+  });
 }

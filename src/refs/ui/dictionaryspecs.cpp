@@ -207,7 +207,7 @@ FieldSpec subdivisionLookup(const QString& label) {
   f.lookupKeyField = QStringLiteral("SUBDIV");
   f.lookupTable = QStringLiteral("AVSUBDIV");
   f.lookupCondition = QStringLiteral("DISMISS=0");
-  f.picker = QStringLiteral("PickSubdivision");
+  f.picker = pickers::kSubdivision;
   return f;
 }
 

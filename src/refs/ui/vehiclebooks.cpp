@@ -11,9 +11,6 @@
 
 namespace {
 
-using commands::CommandContext;
-using commands::CommandRegistry;
-
 // A list that only edits rows made with the vehicle: no Add, no Delete, whatever it is given.
 PickerFunction editOnly(std::function<ListSpec(const FrameworkContext&)> describe) {
   return [describe = std::move(describe)](FrameworkContext& ctx, int key, int rights,
@@ -26,34 +23,35 @@ PickerFunction editOnly(std::function<ListSpec(const FrameworkContext&)> describ
 // The lists of one vehicle open on the vehicle chosen in the task parameters, which the menu
 // asks for before it runs them.
 template <typename List>
-void registerVehicleList(const QString& target) {
-  CommandRegistry::registerTarget(target, [](const CommandContext& c) {
-    List window(c.dm.context(), c.bsp.Car, c.parent);
-    window.Execute(0, c.rights, false);
-    return true;
-  });
+void registerVehicleList(const PickerId& picker) {
+  registerPicker(picker,
+                 [](FrameworkContext& ctx, int key, int rights, bool selectMode, QWidget* parent) {
+                   TDM* dm = TDM::of(ctx);
+                   List window(ctx, dm ? dm->bsp().Car : 0, parent);
+                   return runPicker(window, key, rights, selectMode);
+                 });
 }
 
 }  // namespace
 
 void registerVehicleBooks() {
-  registerPicker(QStringLiteral("PickVehicle"),
+  registerPicker(pickers::kVehicle,
                  [](FrameworkContext& ctx, int key, int rights, bool selectMode, QWidget* parent) {
                    const TUser user = userOf(ctx);
                    return pickVehicleFor(ctx, &user, key, rights, selectMode, parent);
                  });
-  registerPicker(QStringLiteral("PickPrice"), editOnly([](const FrameworkContext& ctx) {
+  registerPicker(pickers::kPrice, editOnly([](const FrameworkContext& ctx) {
                    const TUser user = userOf(ctx);
                    return vehiclebooks::prices(&user);
                  }));
-  registerPicker(QStringLiteral("PickFuelNorm"), editOnly([](const FrameworkContext& ctx) {
+  registerPicker(pickers::kFuelNorm, editOnly([](const FrameworkContext& ctx) {
                    const TUser user = userOf(ctx);
                    return vehiclebooks::fuelNorms(ctx.decPl, &user);
                  }));
-  registerList(QStringLiteral("PickNormCoefficient"), vehiclebooks::normCoefficients());
-  registerList(QStringLiteral("PickFuelCard"), vehiclebooks::fuelCards());
+  registerList(pickers::kNormCoefficient, vehiclebooks::normCoefficients());
+  registerList(pickers::kFuelCard, vehiclebooks::fuelCards());
 
-  registerVehicleList<TfmLsAcarf>(QStringLiteral("PickVehicleDriver"));
-  registerVehicleList<TfmLsDopNorm>(QStringLiteral("PickAdditionalNorm"));
-  registerVehicleList<TfmLsAWint>(QStringLiteral("PickWinterPeriod"));
+  registerVehicleList<TfmLsAcarf>(pickers::kVehicleDriver);
+  registerVehicleList<TfmLsDopNorm>(pickers::kAdditionalNorm);
+  registerVehicleList<TfmLsAWint>(pickers::kWinterPeriod);
 }

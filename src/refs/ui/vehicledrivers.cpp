@@ -66,7 +66,7 @@ TfmEdAcarf::TfmEdAcarf(FrameworkContext& ctx, int car, QWidget* parent)
                                        QStringLiteral("select * from AVDRIVER where DISMISS=0"),
                                        QStringLiteral("DRIVER"), QStringLiteral("FULLINIT"),
                                        QStringLiteral("AVDRIVER"), QStringLiteral("DISMISS=0"),
-                                       QStringLiteral("PickDriver")));
+                                       pickers::kDriver));
   first_ = addFlag(QStringLiteral("FIRSTDR"), QStringLiteral("1-й водитель"));
   controller().nullDefaults.insert(QStringLiteral("FIRSTDR"), 0);
 }

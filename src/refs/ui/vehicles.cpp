@@ -97,7 +97,7 @@ TfmEdAcar::TfmEdAcar(FrameworkContext& ctx, QWidget* parent)
   addField(FieldSpec::lookup(QStringLiteral("MARK"), QStringLiteral("Марка :"),
                              QStringLiteral("SELECT * from AVMARK"), QStringLiteral("MARK"),
                              QStringLiteral("NAME"), QStringLiteral("AVMARK"), QString(),
-                             QStringLiteral("PickMark")));
+                             pickers::kMark));
 
   auto* left = new QFormLayout;
   auto* right = new QFormLayout;
@@ -128,16 +128,16 @@ TfmEdAcar::TfmEdAcar(FrameworkContext& ctx, QWidget* parent)
   addFieldTo(left, FieldSpec::lookup(QStringLiteral("KIND"), QStringLiteral("Тип транспорта:"),
                                      QStringLiteral("select * from AVKIND"), QStringLiteral("KIND"),
                                      QStringLiteral("NAME"), QStringLiteral("AVKIND"), QString(),
-                                     QStringLiteral("PickVehicleType")));
+                                     pickers::kVehicleType));
   addFieldTo(left, FieldSpec::lookup(QStringLiteral("FUEL"), QStringLiteral("Топливо:"),
                                      QStringLiteral("select * from AVFUEL"), QStringLiteral("FUEL"),
                                      QStringLiteral("NAME"), QStringLiteral("AVFUEL"), QString(),
-                                     QStringLiteral("PickFuel")));
+                                     pickers::kFuel));
   addFieldTo(left, FieldSpec::lookup(QStringLiteral("SUBDIV"), QStringLiteral("Подразделение:"),
                                      QStringLiteral("SELECT * from AVSUBDIV where DISMISS=0"),
                                      QStringLiteral("SUBDIV"), QStringLiteral("NAME"),
                                      QStringLiteral("AVSUBDIV"), QStringLiteral("DISMISS=0"),
-                                     QStringLiteral("PickSubdivision")));
+                                     pickers::kSubdivision));
   left->addRow(QStringLiteral("Вес:"),
                boxesWithUnits({{small(FieldSpec::Number, QStringLiteral("WEIGHT"), 8),
                                 QStringLiteral("тн")}}));
@@ -148,7 +148,7 @@ TfmEdAcar::TfmEdAcar(FrameworkContext& ctx, QWidget* parent)
                                      QStringLiteral("select * from AVCLIENT where DISMISS=0"),
                                      QStringLiteral("CLIENT"), QStringLiteral("NAME"),
                                      QStringLiteral("AVCLIENT"), QStringLiteral("DISMISS=0"),
-                                     QStringLiteral("PickClient")));
+                                     pickers::kClient));
   left->addRow(QStringLiteral("Месячн. лим.:"),
                boxesWithUnits({{integer(QStringLiteral("KMLIMIT"), 7), QStringLiteral("км")},
                                {integer(QStringLiteral("HLIMIT"), 5), QStringLiteral("ч")}}));
@@ -158,7 +158,7 @@ TfmEdAcar::TfmEdAcar(FrameworkContext& ctx, QWidget* parent)
       FieldSpec::lookup(QStringLiteral("TRAILER"), QString(),
                         QStringLiteral("select CAR,STNUMBER,TRAILER,MARK from AVCAR"),
                         QStringLiteral("CAR"), QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
-                        QStringLiteral("DISMISS=0"), QString())));
+                        QStringLiteral("DISMISS=0"), PickerId())));
   trailer_->button()->hide();
   trailerMark_ = new QLabel;
   trailerMark_->setObjectName(QStringLiteral("lblTrailerMark"));
@@ -174,16 +174,14 @@ TfmEdAcar::TfmEdAcar(FrameworkContext& ctx, QWidget* parent)
   left->addRow(QStringLiteral("Норма пробега :"),
                boxesWithUnits({{integer(QStringLiteral("KMNORM"), 8), QStringLiteral("км")},
                                {integer(QStringLiteral("HNORM"), 6), QStringLiteral("ч")}}));
-  addFieldTo(left,
-             FieldSpec::lookup(QStringLiteral("ROUTE"), QStringLiteral("Маршрут:"),
-                               QStringLiteral("select * from AVROUTE"), QStringLiteral("ROUTE"),
-                               QStringLiteral("NAME"), QStringLiteral("AVROUTE"), QString(),
-                               QStringLiteral("PickRoute")));
-  addFieldTo(left,
-             FieldSpec::lookup(QStringLiteral("CODFC"), QStringLiteral("Топливная карта:"),
-                               QStringLiteral("select * from FUELCARD"), QStringLiteral("CODFC"),
-                               QStringLiteral("NUM"), QStringLiteral("FUELCARD"), QString(),
-                               QStringLiteral("PickFuelCard")));
+  addFieldTo(left, FieldSpec::lookup(QStringLiteral("ROUTE"), QStringLiteral("Маршрут:"),
+                                     QStringLiteral("select * from AVROUTE"),
+                                     QStringLiteral("ROUTE"), QStringLiteral("NAME"),
+                                     QStringLiteral("AVROUTE"), QString(), pickers::kRoute));
+  addFieldTo(left, FieldSpec::lookup(QStringLiteral("CODFC"), QStringLiteral("Топливная карта:"),
+                                     QStringLiteral("select * from FUELCARD"),
+                                     QStringLiteral("CODFC"), QStringLiteral("NUM"),
+                                     QStringLiteral("FUELCARD"), QString(), pickers::kFuelCard));
   two_ = addFlag(QStringLiteral("TWO"), QStringLiteral("Два водителя"), left);
   tmoto_ = addFlag(QStringLiteral("TMOTO"), QStringLiteral("Учет пробега в моточасах"), left);
 

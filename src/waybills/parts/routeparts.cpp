@@ -267,8 +267,9 @@ PartDialog::PartDialog(db::Database& db, db::Transaction& read, int roadlist, in
                        headerrules::WinterPeriod winter)
     : db_(db), read_(read), roadlist_(roadlist), part_(part), winter_(winter) {}
 
-void PartDialog::open() {
+void PartDialog::open(std::optional<Odometer> odometer) {
   waybill_ = readWaybill(db_, read_, roadlist_).value_or(Waybill{});
+  if (odometer) odometer->applyTo(waybill_);
   if (isNew()) {
     prepareNew();
     return;

@@ -33,6 +33,16 @@ struct Waybill {
   QDate datein;
 };
 
+// The waybill's odometer readings as its editor holds them, taken over what was read.
+struct Odometer {
+  int kmin = 0;
+  int kmout = 0;
+  void applyTo(Waybill& w) const {
+    w.kmin = kmin;
+    w.kmout = kmout;
+  }
+};
+
 struct Part {
   int part = 0;
   int kmin = 0;
@@ -148,7 +158,7 @@ class PartDialog {
   PartDialog(db::Database& db, db::Transaction& read, int roadlist, int part,
              headerrules::WinterPeriod winter);
 
-  void open();
+  void open(std::optional<Odometer> odometer = std::nullopt);
   PartBoxes boxes;
   bool isNew() const { return part_ < 0; }
   bool addEnabled() const { return addEnabled_; }

@@ -247,25 +247,25 @@ void TfmEdApl::buildFace(QWidget* face) {
   addLookup(cg, 0, QStringLiteral("Водитель :"),
             FieldSpec::lookup(QStringLiteral("DRIVER"), {}, QString(), QStringLiteral("DRIVER"),
                               QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"),
-                              QStringLiteral("DISMISS=0"), QStringLiteral("PickDriver")));
+                              QStringLiteral("DISMISS=0"), pickers::kDriver));
   addLookup(cg, 1, QStringLiteral("Машина :"),
             FieldSpec::lookup(QStringLiteral("CAR"), {}, QString(), QStringLiteral("CAR"),
                               QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
-                              QStringLiteral("DISMISS=0"), QStringLiteral("PickVehicle")));
+                              QStringLiteral("DISMISS=0"), pickers::kVehicle));
   carMark_ = new QLabel(face);
   carMark_->setObjectName(QStringLiteral("lblMark"));
   cg->addWidget(carMark_, 1, 2);
   addLookup(cg, 2, QStringLiteral("Прицеп :"),
             FieldSpec::lookup(QStringLiteral("TRAILER"), {}, QString(), QStringLiteral("CAR"),
                               QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
-                              QStringLiteral("DISMISS=0"), QStringLiteral("PickVehicle")));
+                              QStringLiteral("DISMISS=0"), pickers::kVehicle));
   trailerMark_ = new QLabel(face);
   trailerMark_->setObjectName(QStringLiteral("lblTrailerMark"));
   cg->addWidget(trailerMark_, 2, 2);
   addLookup(cg, 3, QStringLiteral("2-й водитель :"),
             FieldSpec::lookup(QStringLiteral("DRIVER2"), {}, QString(), QStringLiteral("DRIVER"),
                               QStringLiteral("FULLINIT"), QStringLiteral("AVDRIVER"),
-                              QStringLiteral("DISMISS=0"), QStringLiteral("PickDriver")));
+                              QStringLiteral("DISMISS=0"), pickers::kDriver));
   // The boxes share the spare width with the marks: a driver's full name is read whole.
   cg->setColumnStretch(1, 1);
   cg->setColumnStretch(2, 1);
@@ -387,17 +387,16 @@ void TfmEdApl::buildFace(QWidget* face) {
   // The work, the fuel kind, the client and the route; the request.
   auto* work = new QGroupBox(face);
   auto* wg = new QGridLayout(work);
-  addLookup(
-      wg, 0, QStringLiteral("Вид работы :"),
-      FieldSpec::lookup(QStringLiteral("WORKTYPE"), {},
-                        QStringLiteral("select  *  from AVKINDWORK order by WORKTYPE"),
-                        QStringLiteral("WORKTYPE"), QStringLiteral("NAME"),
-                        QStringLiteral("AVKINDWORK"), QString(), QStringLiteral("PickWorkKind")));
+  addLookup(wg, 0, QStringLiteral("Вид работы :"),
+            FieldSpec::lookup(QStringLiteral("WORKTYPE"), {},
+                              QStringLiteral("select  *  from AVKINDWORK order by WORKTYPE"),
+                              QStringLiteral("WORKTYPE"), QStringLiteral("NAME"),
+                              QStringLiteral("AVKINDWORK"), QString(), pickers::kWorkKind));
   addLookup(wg, 1, QStringLiteral("Вид топлива :"),
             FieldSpec::lookup(QStringLiteral("FUEL"), {},
                               QStringLiteral("select * from AVFUEL order by FUEL"),
                               QStringLiteral("FUEL"), QStringLiteral("NAME"),
-                              QStringLiteral("AVFUEL"), QString(), QStringLiteral("PickFuel")));
+                              QStringLiteral("AVFUEL"), QString(), pickers::kFuel));
   wg->addWidget(button(QStringLiteral("btnNorms"), QStringLiteral("Нормы расхода ГСМ")), 1, 2);
   addLookup(wg, 2, QStringLiteral("Заказчик:"),
             FieldSpec::lookup(
@@ -405,11 +404,11 @@ void TfmEdApl::buildFace(QWidget* face) {
                 QStringLiteral("select CLIENT,DISMISS,NAME from AVCLIENT where DISMISS=0 order "
                                "by CLIENT"),
                 QStringLiteral("CLIENT"), QStringLiteral("NAME"), QStringLiteral("AVCLIENT"),
-                QStringLiteral("DISMISS=0"), QStringLiteral("PickClient")));
+                QStringLiteral("DISMISS=0"), pickers::kClient));
   addLookup(wg, 3, QStringLiteral("Маршрут:"),
             FieldSpec::lookup(QStringLiteral("ROUTE"), {}, QStringLiteral("select * from AVROUTE"),
                               QStringLiteral("ROUTE"), QStringLiteral("NAME"),
-                              QStringLiteral("AVROUTE"), QString(), QStringLiteral("PickRoute")));
+                              QStringLiteral("AVROUTE"), QString(), pickers::kRoute));
   wg->addWidget(new QLabel(QStringLiteral("Режим работы :")), 4, 0);
   FieldSpec mode = FieldSpec::of(FieldSpec::Choice, QStringLiteral("REJIM"), {});
   mode.choices = {{0, QStringLiteral("Нет данных")},

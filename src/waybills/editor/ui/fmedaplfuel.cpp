@@ -277,11 +277,8 @@ void TfmEdApl::leaveFuelTab() {
 QVariant TfmEdApl::fuelLineEdited(int key) {
   if (!fuelCurrent()) return {};
   const int roadlist = controller().record().value(QStringLiteral("ROADLIST")).toInt();
-  const int line = EditFuelLine(ctx_,
-                                {{QStringLiteral("ROADLIST"), roadlist},
-                                 {QStringLiteral("GSM"), key},
-                                 {QStringLiteral("TYP"), fuel::kFill}},
-                                this);
+  const int line =
+      EditFuelLine(ctx_, {.roadlist = roadlist, .line = key, .typ = fuel::kFill}, this);
   if (line <= 0) {
     // Nothing saved; the line editor said so when the waybill had gone meanwhile.
     fuelCurrent(false);

@@ -79,11 +79,11 @@ void TfmEdApl::routeParts() {
   if (pending() && !Save()) return;
   const EditRecord& rec = controller().record();
   if (rec.isNew()) return;
-  Open(QStringLiteral("EditRouteParts"), ctx_,
-       {{QStringLiteral("ROADLIST"), rec.value(QStringLiteral("ROADLIST"))},
-        {QStringLiteral("KMIN"), rec.value(QStringLiteral("KMIN"))},
-        {QStringLiteral("KMOUT"), rec.value(QStringLiteral("KMOUT"))}},
-       this);
+  EditRouteParts(ctx_,
+                 {.roadlist = rec.value(QStringLiteral("ROADLIST")).toInt(),
+                  .kmin = rec.value(QStringLiteral("KMIN")).toInt(),
+                  .kmout = rec.value(QStringLiteral("KMOUT")).toInt()},
+                 this);
   recomputeAfterLines();
   linesWin_ = true;
 }
@@ -91,7 +91,7 @@ void TfmEdApl::routeParts() {
 void TfmEdApl::additionalHours() {
   const EditRecord& rec = controller().record();
   if (rec.isNew()) return;
-  const QVariantMap args{{QStringLiteral("ROADLIST"), rec.value(QStringLiteral("ROADLIST"))},
-                         {QStringLiteral("CAR"), rec.value(QStringLiteral("CAR"))}};
+  const openers::AdditionalNormHours args{rec.value(QStringLiteral("ROADLIST")).toInt(),
+                                          rec.value(QStringLiteral("CAR")).toInt()};
   if (EditAdditionalNormHours(ctx_, args, this) >= 0) recomputeAfterLines();
 }

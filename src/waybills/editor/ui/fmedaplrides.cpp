@@ -253,11 +253,9 @@ QVariant TfmEdApl::rideLineEdited(int key) {
     msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return {};
   }
-  const int line = EditRideLine(ctx_,
-                                {{QStringLiteral("RIDES"), key},
-                                 {QStringLiteral("ROADLIST"), roadlist},
-                                 {QStringLiteral("CAR"), rec.value(QStringLiteral("CAR")).toInt()}},
-                                this);
+  const int line = EditRideLine(
+      ctx_, {.roadlist = roadlist, .car = rec.value(QStringLiteral("CAR")).toInt(), .line = key},
+      this);
   try {
     if (rides::readRidesStamp(ctx_.db, ctx_.readTransaction(), roadlist) != before)
       ridesChanged_ = true;
@@ -272,12 +270,11 @@ QVariant TfmEdApl::rideLineEdited(int key) {
 
 QVariant TfmEdApl::clientLineEdited(int key) {
   const EditRecord& rec = controller().record();
-  const int line =
-      EditClientLine(ctx_,
-                     {{QStringLiteral("RIDESCLI"), key},
-                      {QStringLiteral("ROADLIST"), rec.value(QStringLiteral("ROADLIST")).toInt()},
-                      {QStringLiteral("CAR"), rec.value(QStringLiteral("CAR")).toInt()}},
-                     this);
+  const int line = EditClientLine(ctx_,
+                                  {.roadlist = rec.value(QStringLiteral("ROADLIST")).toInt(),
+                                   .car = rec.value(QStringLiteral("CAR")).toInt(),
+                                   .line = key},
+                                  this);
   showClientFigures();
   return line > 0 ? QVariant(line) : QVariant();
 }

@@ -63,12 +63,11 @@ TfmEdAplGsm::TfmEdAplGsm(FrameworkContext& ctx, QWidget* parent)
   addField(FieldSpec::lookup(QStringLiteral("FUEL"), QStringLiteral("Вид топлива :"),
                              QStringLiteral("select Fuel, Name from AVFUEL"),
                              QStringLiteral("FUEL"), QStringLiteral("NAME"),
-                             QStringLiteral("AVFUEL"), QString(), QStringLiteral("PickFuel")));
+                             QStringLiteral("AVFUEL"), QString(), pickers::kFuel));
   addField(FieldSpec::lookup(QStringLiteral("SUBDIV"), QStringLiteral("Заправило подразд. :"),
                              QStringLiteral("select SUBDIV,NAME from AVSUBDIV"),
                              QStringLiteral("SUBDIV"), QStringLiteral("NAME"),
-                             QStringLiteral("AVSUBDIV"), QString(),
-                             QStringLiteral("PickSubdivision")));
+                             QStringLiteral("AVSUBDIV"), QString(), pickers::kSubdivision));
   FieldSpec lit =
       FieldSpec::of(FieldSpec::Number, QStringLiteral("LIT"), QStringLiteral("Литров:"));
   lit.fixedPoint = true;
@@ -231,11 +230,9 @@ void TfmEdAplGsm::AfterSave() {
 }
 
 void registerFuelLineEditor() {
-  registerOpener(QStringLiteral("EditFuelLine"),
-                 [](FrameworkContext& ctx, const QVariantMap& args, QWidget* parent) {
+  registerOpener(openers::kEditFuelLine,
+                 [](FrameworkContext& ctx, const openers::FuelLine& args, QWidget* parent) {
                    TfmEdAplGsm editor(ctx, parent);
-                   return editor.ExecuteLine(args.value(QStringLiteral("ROADLIST")).toInt(),
-                                             args.value(QStringLiteral("GSM")).toInt(),
-                                             args.value(QStringLiteral("TYP"), 1).toInt());
+                   return editor.ExecuteLine(args.roadlist, args.line, args.typ);
                  });
 }

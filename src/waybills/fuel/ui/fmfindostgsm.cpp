@@ -203,8 +203,8 @@ bool TfmFindOstGSM::autoWriteSubdiv() const {
 }
 
 void registerRemainderSearch() {
-  registerOpener(QStringLiteral("SearchFuelRemainders"),
-                 [](FrameworkContext& ctx, const QVariantMap&, QWidget* parent) {
+  registerOpener(openers::kSearchFuelRemainders,
+                 [](FrameworkContext& ctx, const openers::RemainderSearch&, QWidget* parent) {
                    TfmFindOstGSM window(ctx, parent);
                    return window.Execute();
                  });

@@ -29,7 +29,6 @@ int intOf(const QVariant& v) {
   return (!v.isValid() || v.isNull()) ? 0 : v.toInt();
 }
 
-
 // The control date: the working date of the run; today without a data module behind the
 // context.
 QDate controlDateOf(const FrameworkContext& ctx) {
@@ -124,11 +123,10 @@ TfmEdAostf::TfmEdAostf(FrameworkContext& ctx, const QDate& controlDate, const TU
   date_ = addField(
       FieldSpec::of(FieldSpec::Date, QStringLiteral("ACCDATE"), QStringLiteral("Дата контроля :")));
   // Dismissed vehicles stay in the list of the box: their old remainders keep their number.
-  FieldSpec car =
-      FieldSpec::lookup(QStringLiteral("CAR"), QStringLiteral("Автомобиль :"),
-                        QStringLiteral("SELECT CAR,STNUMBER,MARK from AVCAR"),
-                        QStringLiteral("CAR"), QStringLiteral("STNUMBER"), QStringLiteral("AVCAR"),
-                        QString(), QStringLiteral("PickVehicle"));
+  FieldSpec car = FieldSpec::lookup(QStringLiteral("CAR"), QStringLiteral("Автомобиль :"),
+                                    QStringLiteral("SELECT CAR,STNUMBER,MARK from AVCAR"),
+                                    QStringLiteral("CAR"), QStringLiteral("STNUMBER"),
+                                    QStringLiteral("AVCAR"), QString(), pickers::kVehicle);
   const QString granted = rights::visibleVehicles(user, QString());
   if (!granted.isEmpty()) {
     car.lookupSql += QStringLiteral(" where ") + granted;
@@ -198,7 +196,7 @@ void TfmEdAostf::showEvent(QShowEvent* e) {
 // -----------------------------------------------------------------------------
 
 void registerMeasuredRemainders() {
-  registerPicker(QStringLiteral("PickFuelRemainder"),
+  registerPicker(pickers::kFuelRemainder,
                  [](FrameworkContext& ctx, int key, int rights, bool selectMode, QWidget* parent) {
                    const TUser user = userOf(ctx);
                    TfmLsAostf window(ctx, controlDateOf(ctx), &user, parent);

@@ -80,10 +80,11 @@ TfmAddPart::TfmAddPart(FrameworkContext& ctx, QWidget* parent)
   resize(420, 150);
 }
 
-int TfmAddPart::ExecutePart(int roadlist, int part, const headerrules::WinterPeriod& winter) {
+int TfmAddPart::ExecutePart(int roadlist, int part, const headerrules::WinterPeriod& winter,
+                            std::optional<routeparts::Odometer> odometer) {
   dialog_.emplace(ctx_.db, ctx_.readTransaction(), roadlist, part, winter);
   try {
-    dialog_->open();
+    dialog_->open(odometer);
   } catch (const db::DbError& e) {
     msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
     return -1;

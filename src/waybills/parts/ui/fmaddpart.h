@@ -17,7 +17,8 @@ class TfmAddPart : public TfmAbstrForm {
   TfmAddPart(FrameworkContext& ctx, QWidget* parent = nullptr);
 
   // The part (-1: a new one) of the waybill; the key of the part saved last, -1 when none was.
-  int ExecutePart(int roadlist, int part, const headerrules::WinterPeriod& winter);
+  int ExecutePart(int roadlist, int part, const headerrules::WinterPeriod& winter,
+                  std::optional<routeparts::Odometer> odometer = std::nullopt);
 
   QLineEdit* startBox() const { return start_; }
   QLineEdit* endBox() const { return end_; }

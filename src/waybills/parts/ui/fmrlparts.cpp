@@ -234,11 +234,12 @@ QLabel* TfmRLParts::figure(const QString& name) const {
   return findChild<QLabel*>(name);
 }
 
-int TfmRLParts::ExecuteParts(int roadlist) {
+int TfmRLParts::ExecuteParts(int roadlist, std::optional<routeparts::Odometer> odometer) {
   try {
     routeparts::Waybill none;
     none.roadlist = roadlist;
     waybill_ = routeparts::readWaybill(ctx_.db, ctx_.readTransaction(), roadlist).value_or(none);
+    if (odometer) odometer->applyTo(waybill_);
     carNorms_ = norm::readVehicleNorms(ctx_.db, ctx_.readTransaction(), waybill_.car);
     trailerNorms_.reset();
     if (waybill_.trailer != 0)
@@ -385,12 +386,10 @@ void TfmRLParts::setButtons() {
 void TfmRLParts::addPart() {
   if (!add_->isEnabled()) return;
   saveKinds();
-  const int part = Open(QStringLiteral("EditRoutePart"), ctx_,
-                        {{QStringLiteral("ROADLIST"), waybill_.roadlist},
-                         {QStringLiteral("PART"), -1},
-                         {QStringLiteral("KMIN"), waybill_.kmin},
-                         {QStringLiteral("KMOUT"), waybill_.kmout}},
-                        this);
+  const int part = EditRoutePart(
+      ctx_,
+      {.roadlist = waybill_.roadlist, .part = -1, .kmin = waybill_.kmin, .kmout = waybill_.kmout},
+      this);
   if (part >= 0) reload(part);
 }
 
@@ -398,12 +397,10 @@ void TfmRLParts::editPart() {
   const int part = currentPart();
   if (part < 0 || !edit_->isEnabled()) return;
   saveKinds();
-  Open(QStringLiteral("EditRoutePart"), ctx_,
-       {{QStringLiteral("ROADLIST"), waybill_.roadlist},
-        {QStringLiteral("PART"), part},
-        {QStringLiteral("KMIN"), waybill_.kmin},
-        {QStringLiteral("KMOUT"), waybill_.kmout}},
-       this);
+  EditRoutePart(
+      ctx_,
+      {.roadlist = waybill_.roadlist, .part = part, .kmin = waybill_.kmin, .kmout = waybill_.kmout},
+      this);
   reload(part);
 }
 
@@ -431,34 +428,35 @@ void TfmRLParts::done(int result) {
 }
 
 void registerRoutePartWindows() {
-  registerOpener(QStringLiteral("EditRouteParts"),
-                 [](FrameworkContext& ctx, const QVariantMap& args, QWidget* parent) {
-                   TfmRLParts window(ctx, parent);
-                   return window.ExecuteParts(args.value(QStringLiteral("ROADLIST")).toInt());
-                 });
-  registerOpener(QStringLiteral("EditRoutePart"), [](FrameworkContext& ctx, const QVariantMap& args,
-                                                     QWidget* parent) {
-    TfmAddPart dialog(ctx, parent);
-    return dialog.ExecutePart(args.value(QStringLiteral("ROADLIST")).toInt(),
-                              args.value(QStringLiteral("PART"), -1).toInt(), winterPeriodOf(ctx));
+  registerOpener(openers::kEditRouteParts, [](FrameworkContext& ctx,
+                                              const openers::RouteParts& args, QWidget* parent) {
+    TfmRLParts window(ctx, parent);
+    return window.ExecuteParts(args.roadlist, routeparts::Odometer{args.kmin, args.kmout});
   });
-  registerOpener(QStringLiteral("EditAdditionalNormHours"),
-                 [](FrameworkContext& ctx, const QVariantMap& args, QWidget* parent) {
-                   const int roadlist = args.value(QStringLiteral("ROADLIST")).toInt();
-                   int car = args.value(QStringLiteral("CAR")).toInt();
-                   if (!args.contains(QStringLiteral("CAR"))) {
-                     try {
-                       db::Query q(ctx.db, &ctx.readTransaction());
-                       q.setSql(QStringLiteral("select CAR from AVROADLIST where ROADLIST=:RL"));
-                       q.param(QStringLiteral("RL")).setInt(roadlist);
-                       q.open();
-                       car = static_cast<int>(q.field(0).asInt());
-                     } catch (const db::DbError& e) {
-                       msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
-                       return -1;
-                     }
-                   }
-                   TfmRLDopNorm window(ctx, parent);
-                   return window.ExecuteHours(roadlist, car);
+  registerOpener(openers::kEditRoutePart,
+                 [](FrameworkContext& ctx, const openers::RoutePart& args, QWidget* parent) {
+                   TfmAddPart dialog(ctx, parent);
+                   return dialog.ExecutePart(args.roadlist, args.part, winterPeriodOf(ctx),
+                                             routeparts::Odometer{args.kmin, args.kmout});
                  });
+  registerOpener(
+      openers::kEditAdditionalNormHours,
+      [](FrameworkContext& ctx, const openers::AdditionalNormHours& args, QWidget* parent) {
+        const int roadlist = args.roadlist;
+        int car = args.car.value_or(0);
+        if (!args.car) {
+          try {
+            db::Query q(ctx.db, &ctx.readTransaction());
+            q.setSql(QStringLiteral("select CAR from AVROADLIST where ROADLIST=:RL"));
+            q.param(QStringLiteral("RL")).setInt(roadlist);
+            q.open();
+            car = static_cast<int>(q.field(0).asInt());
+          } catch (const db::DbError& e) {
+            msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
+            return -1;
+          }
+        }
+        TfmRLDopNorm window(ctx, parent);
+        return window.ExecuteHours(roadlist, car);
+      });
 }

@@ -21,7 +21,9 @@ class TfmRLParts : public TfmAbstrForm {
   TfmRLParts(FrameworkContext& ctx, QWidget* parent = nullptr);
 
   // The parts of the waybill; 0 when the window was shown, -1 when it could not be opened.
-  int ExecuteParts(int roadlist);
+  // The bounds of the parts are the waybill's odometer readings as given (its editor's), else as
+  // stored.
+  int ExecuteParts(int roadlist, std::optional<routeparts::Odometer> odometer = std::nullopt);
 
   QTableView* partsGrid() const { return parts_; }
   EditableModel* partsModel() const { return partsModel_; }

@@ -60,12 +60,12 @@ TfmEdAplCli::TfmEdAplCli(FrameworkContext& ctx, QWidget* parent)
     l->addWidget(bindWidget(spec, new LookupBox(ctx_, spec, this))->widget(), 1);
   };
 
-  lookup(QStringLiteral("Клиент :"),
-         FieldSpec::lookup(QStringLiteral("CLIENT"), {},
-                           QStringLiteral("select * from AVCLIENT where DISMISS=0 order by CLIENT"),
-                           QStringLiteral("CLIENT"), QStringLiteral("NAME"),
-                           QStringLiteral("AVCLIENT"), QStringLiteral("DISMISS=0"),
-                           QStringLiteral("PickClient")));
+  lookup(
+      QStringLiteral("Клиент :"),
+      FieldSpec::lookup(QStringLiteral("CLIENT"), {},
+                        QStringLiteral("select * from AVCLIENT where DISMISS=0 order by CLIENT"),
+                        QStringLiteral("CLIENT"), QStringLiteral("NAME"),
+                        QStringLiteral("AVCLIENT"), QStringLiteral("DISMISS=0"), pickers::kClient));
   QHBoxLayout* work = line(QStringLiteral("Время работы : c"));
   date(work, "DATEIN");
   box(work, "HIN", 2);
@@ -95,15 +95,15 @@ TfmEdAplCli::TfmEdAplCli(FrameworkContext& ctx, QWidget* parent)
   lookup(QStringLiteral("Вид груза :"),
          FieldSpec::lookup(QStringLiteral("CARGO"), {}, QStringLiteral("select * from AVCARGO "),
                            QStringLiteral("CARGO"), QStringLiteral("NAME"),
-                           QStringLiteral("AVCARGO"), QString(), QStringLiteral("PickCargo")));
+                           QStringLiteral("AVCARGO"), QString(), pickers::kCargo));
   lookup(QStringLiteral("Маршрут :"),
          FieldSpec::lookup(QStringLiteral("ROUTE"), {}, QStringLiteral("select * from AVROUTE "),
                            QStringLiteral("ROUTE"), QStringLiteral("NAME"),
-                           QStringLiteral("AVROUTE"), QString(), QStringLiteral("PickRoute")));
+                           QStringLiteral("AVROUTE"), QString(), pickers::kRoute));
   lookup(QStringLiteral("Обьект :"),
          FieldSpec::lookup(QStringLiteral("OBJECTB"), {}, QStringLiteral("select * from AVOBJ"),
                            QStringLiteral("AVOBJ"), QStringLiteral("NAME"), QStringLiteral("AVOBJ"),
-                           QString(), QStringLiteral("PickObject")));
+                           QString(), pickers::kObject));
   grid->setColumnStretch(1, 1);
 
   // What the waybill says, and what its client lines add up to.

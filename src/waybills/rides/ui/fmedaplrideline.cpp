@@ -110,7 +110,7 @@ TfmEdAplRides::TfmEdAplRides(FrameworkContext& ctx, QWidget* parent)
   const FieldSpec workKind =
       FieldSpec::lookup(QStringLiteral("WORKTYPE"), {}, QStringLiteral("select * from AVKINDWORK"),
                         QStringLiteral("WORKTYPE"), QStringLiteral("NAME"),
-                        QStringLiteral("AVKINDWORK"), QString(), QStringLiteral("PickWorkKind"));
+                        QStringLiteral("AVKINDWORK"), QString(), pickers::kWorkKind);
   kind->addWidget(bindWidget(workKind, new LookupBox(ctx_, workKind, this))->widget(), 1);
 
   QHBoxLayout* tonnes = line(QStringLiteral("Перевезено тонн :"));
@@ -319,19 +319,15 @@ bool TfmEdAplRides::BeforeSave() {
 }
 
 void registerRideWindows() {
-  registerOpener(QStringLiteral("EditRideLine"),
-                 [](FrameworkContext& ctx, const QVariantMap& args, QWidget* parent) {
+  registerOpener(openers::kEditRideLine,
+                 [](FrameworkContext& ctx, const openers::RideLine& args, QWidget* parent) {
                    TfmEdAplRides editor(ctx, parent);
-                   return editor.ExecuteLine(args.value(QStringLiteral("ROADLIST")).toInt(),
-                                             args.value(QStringLiteral("CAR")).toInt(),
-                                             args.value(QStringLiteral("RIDES")).toInt());
+                   return editor.ExecuteLine(args.roadlist, args.car, args.line);
                  });
-  registerOpener(QStringLiteral("EditClientLine"),
-                 [](FrameworkContext& ctx, const QVariantMap& args, QWidget* parent) {
+  registerOpener(openers::kEditClientLine,
+                 [](FrameworkContext& ctx, const openers::ClientLine& args, QWidget* parent) {
                    TfmEdAplCli editor(ctx, parent);
-                   return editor.ExecuteLine(args.value(QStringLiteral("ROADLIST")).toInt(),
-                                             args.value(QStringLiteral("CAR")).toInt(),
-                                             args.value(QStringLiteral("RIDESCLI")).toInt());
+                   return editor.ExecuteLine(args.roadlist, args.car, args.line);
                  });
   registerTonneKmList();
 }

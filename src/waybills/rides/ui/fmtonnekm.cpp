@@ -147,7 +147,7 @@ void TfmEdATnkm::showEvent(QShowEvent* e) {
 // -----------------------------------------------------------------------------
 
 void registerTonneKmList() {
-  registerPicker(QStringLiteral("PickTonneKm"),
+  registerPicker(pickers::kTonneKm,
                  [](FrameworkContext& ctx, int key, int rights, bool selectMode, QWidget* parent) {
                    TDM* dm = TDM::of(ctx);
                    TfmLsATnkm window(ctx, dm ? dm->bsp().TnkmWaybill : 0, parent);

@@ -495,7 +495,7 @@ int pickFromList(FrameworkContext& ctx, const ListSpec& spec, int key, int right
 
 void registerList(const PickerId& picker, ListSpec spec) {
   registerPicker(picker, [spec = std::move(spec)](FrameworkContext& ctx, int key, int rights,
-                                                      bool selectMode, QWidget* parent) {
+                                                  bool selectMode, QWidget* parent) {
     return pickFromList(ctx, spec, key, rights, selectMode, parent);
   });
 }

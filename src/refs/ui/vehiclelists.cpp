@@ -41,7 +41,6 @@ QString vehicleUpdate() {
          QStringLiteral(" where CAR=:OLD_CAR");
 }
 
-
 // The prefix of a generated list over AVCAR of vehicles not taken out of the list.
 QString vehiclePrefix(const TUser* user) {
   const QString granted = rights::visibleVehicles(user, QString());

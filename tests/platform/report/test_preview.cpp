@@ -1,8 +1,8 @@
 // The preview window on the offscreen platform: turning pages, the page box, saving, failures.
 #include "platform/report/htmlwriter.h"
 #include "platform/report/reporterror.h"
-#include "platform/report/ui/reportpreview.h"
 #include "platform/report/textwriter.h"
+#include "platform/report/ui/reportpreview.h"
 #include "reportfixture.h"
 #include "support/messagerecorder.h"
 

@@ -4,7 +4,12 @@
 
 double roundDecimal(double value, int places) {
   if (!std::isfinite(value)) return value;
-  const double s = std::pow(10.0, places);
+  // Powers of ten up to 1e22 are exact doubles: the table gives what pow gives, many times faster
+  // (the rounding runs once per figure of every report and recalculation).
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double s = places >= 0 && places <= 22 ? kPowers[places] : std::pow(10.0, places);
   const double f = value * s;
   const double tolerance = std::fabs(value * 5.481726184209375e-16) * s;
   // nearbyint in the default mode: nearest, an exact tie to even.

@@ -8,6 +8,7 @@
 //   (a few minutes); `vedomir --generate PATH --vehicles 1000 --months 12` makes one to keep.
 
 #include "app/bsp.h"
+#include "app/commands.h"
 #include "app/constants.h"
 #include "benchpool.h"
 #include "db/schema.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     int breaks = 0;
     int pages = 0;
     const double check = bench::seconds([&] {
-      const auto made = reports::bandedMaker(QStringLiteral("TfmRepTp"))({database, tr, bsp, 0});
+      const auto made =
+          reports::bandedMaker(commands::targets::kWaybillChain)({database, tr, bsp, 0});
       const report::PageModel model = report::run(made->report());
       breaks = int(model.detailRows().size());
       pages = model.pageCount();
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
     }
     int rows = 0;
     const double firstPage = bench::seconds([&] {
-      const auto made = reports::bandedMaker(QStringLiteral("TfmRepJour"))({database, tr, bsp, 0});
+      const auto made =
+          reports::bandedMaker(commands::targets::kVehicleJournal)({database, tr, bsp, 0});
       report::Runner runner(made->report());
       while (runner.completePages() < 1 && !runner.step(50)) {
       }

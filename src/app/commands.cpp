@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -56,13 +57,24 @@ CommandDef& CommandDef::withVariant(int value) {
   return *this;
 }
 
+ParamMask CommandDef::mask() const {
+  if (!target.isEmpty())
+    if (const std::optional<ParamMask> declared = CommandRegistry::declaredParams(target))
+      return *declared;
+  return ownMask;
+}
+
 namespace {
 
-// Masks used by several items.
-const QString kVehicleOnly = QStringLiteral("0000100000000");
-const QString kAllFields = QStringLiteral("1111111111111");
-const QString kPeriod = QStringLiteral("0110000000000");
-const QString kJournal = QStringLiteral("1111111100111");
+using F = TaskField;
+
+// Parameters asked by several items.
+constexpr ParamMask kVehicleOnly{F::Car};
+constexpr ParamMask kPeriod{F::PeriodFrom, F::PeriodTo};
+// The journals ask everything but the tire and the battery.
+constexpr ParamMask kJournal{F::WorkDate, F::PeriodFrom,  F::PeriodTo,    F::Driver,
+                             F::Car,      F::VehicleType, F::Subdivision, F::Client,
+                             F::Fuel,     F::FillKind,    F::Object};
 
 constexpr Rights k15{15, 15, false};
 constexpr Rights k15or1{15, 1, false};
@@ -75,15 +87,25 @@ const QString kWork = QStringLiteral("mmRabota");
 const QString kRefs = QStringLiteral("mmSprav");
 const QString kReports = QStringLiteral("mmOtchet");
 
+// The target of an item as the table writes it: the text of the item's work, or a name other
+// code knows too.
+struct Target {
+  Target() = default;
+  Target(const QString& text) : id(TargetId::fromText(text)) {}
+  Target(const TargetId& target) : id(target) {}
+  Target(const ReportId& report) : id(report) {}
+  TargetId id;
+};
+
 CommandDef make(const QString& name, const QString& parent, const QString& caption, Pattern pattern,
-                const QString& target = {}, const QString& mask = {}) {
+                const Target& target = {}, ParamMask mask = {}) {
   CommandDef c;
   c.name = name;
   c.parent = parent;
   c.caption = caption;
   c.pattern = pattern;
-  c.target = target;
-  c.mask = ParamMask(mask);  // the catalogue's text, read here once
+  c.target = target.id;
+  c.ownMask = mask;
   return c;
 }
 
@@ -96,7 +118,7 @@ CommandDef noAction(const QString& name, const QString& parent, const QString& c
 }
 
 CommandDef list(const QString& name, const QString& parent, const QString& caption,
-                const QString& picker, Rights rights) {
+                const Target& picker, Rights rights) {
   CommandDef c = make(name, parent, caption, Pattern::A, picker);
   c.rights = rights;
   return c;
@@ -104,7 +126,7 @@ CommandDef list(const QString& name, const QString& parent, const QString& capti
 
 // A list of the items of one vehicle: the vehicle is asked first and must be chosen.
 CommandDef vehicleList(const QString& name, const QString& parent, const QString& caption,
-                       const QString& picker, Rights rights) {
+                       const Target& picker, Rights rights) {
   CommandDef c = make(name, parent, caption, Pattern::APlus, picker, kVehicleOnly);
   c.rights = rights;
   c.requiredAll = kCar;
@@ -112,14 +134,14 @@ CommandDef vehicleList(const QString& name, const QString& parent, const QString
 }
 
 CommandDef report(const QString& name, const QString& parent, const QString& caption,
-                  const QString& target, const QString& mask) {
+                  const Target& target, ParamMask mask = {}) {
   CommandDef c = make(name, parent, caption, Pattern::B, target, mask);
   c.counted = true;
   return c;
 }
 
 CommandDef special(const QString& name, const QString& parent, const QString& caption,
-                   const QString& target, const QString& mask = {}) {
+                   const Target& target, ParamMask mask = {}) {
   return make(name, parent, caption, Pattern::C, target, mask);
 }
 
@@ -144,7 +166,7 @@ std::vector<CommandDef> buildTable() {
       .withHint(QStringLiteral("Настройка параметров приложения"));
   // Asks every field and does nothing else: closing the window without OK is no error.
   add(special(QStringLiteral("mmiBsp"), kSetup, QStringLiteral("&Настройка параметров задач"), {},
-              kAllFields))
+              ParamMask::all()))
       .silentOnCancel();
   // The enterprise's names, signatories and rules, and the initialisation, are the
   // administrator's.
@@ -189,15 +211,15 @@ std::vector<CommandDef> buildTable() {
               QStringLiteral("AutoFillFuel"), kPeriod));
   const QString tests = QStringLiteral("mmTst");
   add(submenu(tests, kWork, QStringLiteral("Тестирование перехода остатков ГСМ"))).separated();
-  const QString chainMask = QStringLiteral("0110100000000");
+  // The checks and the vehicle journal below declare their parameters with their reports.
   add(report(QStringLiteral("mmT1"), tests, QStringLiteral("Соответствие п/л и заправок"),
-             QStringLiteral("TfmRepTpg"), chainMask))
+             QStringLiteral("TfmRepTpg")))
       .notCounted();
   add(report(QStringLiteral("mmT2"), tests, QStringLiteral("Монотонность путевых листов"),
-             QStringLiteral("TfmRepTp"), chainMask))
+             QStringLiteral("TfmRepTp")))
       .notCounted();
   add(report(QStringLiteral("mmT3"), tests, QStringLiteral("Монотонность заправок"),
-             QStringLiteral("TfmRepTg"), chainMask))
+             QStringLiteral("TfmRepTg")))
       .notCounted();
   add(special(QStringLiteral("N25"), kWork, QStringLiteral("Поиск остатков ГСМ"),
               QStringLiteral("TfmFindOstGSM")));
@@ -210,9 +232,9 @@ std::vector<CommandDef> buildTable() {
                   QStringLiteral("PickBattery"), k15))
       .withArchiveMode(0, false)
       .shownTo(kAdministratorOnly);
-  CommandDef& remainders = add(
-      special(QStringLiteral("mmOstf"), kWork, QStringLiteral("Ввод фактических остатков горючего"),
-              QStringLiteral("PickFuelRemainder"), QStringLiteral("1000000000000")));
+  CommandDef& remainders = add(special(QStringLiteral("mmOstf"), kWork,
+                                       QStringLiteral("Ввод фактических остатков горючего"),
+                                       QStringLiteral("PickFuelRemainder"), {F::WorkDate}));
   remainders.rights = k15;
   const QString archive = QStringLiteral("N5");
   add(submenu(archive, kWork, QStringLiteral("Архив")));
@@ -282,134 +304,176 @@ std::vector<CommandDef> buildTable() {
 
   // Menu "Отчеты": every item is a report.
   auto rep = [&](const char* name, const QString& parent, const char* caption, const char* target,
-                 const char* mask) -> CommandDef& {
+                 ParamMask mask) -> CommandDef& {
     return add(report(QString::fromUtf8(name), parent, QString::fromUtf8(caption),
-                      QString::fromUtf8(target), QString::fromUtf8(mask)));
+                      QString::fromUtf8(target), mask));
   };
   add(submenu(kReports, {}, QStringLiteral("&Отчеты")));
-  rep("mmRavtocard", kReports, "Карточка автомобиля", "TfmRepAvcard1", "0110100000000").needs(kCar);
-  rep("mmRdrivcard", kReports, "Лицевая карточка водителя", "TfmRepDrcard1", "0111000000000")
-      .needs(kDriver);
-  rep("mmRjour", kReports, "Журнал движения автотранспорта", "TfmRepJour", "0110100000000")
+  rep("mmRavtocard", kReports, "Карточка автомобиля", "TfmRepAvcard1",
+      {F::PeriodFrom, F::PeriodTo, F::Car})
       .needs(kCar);
-  rep("mmRjourd", kReports, "Ежедневный журнал п/л", "XlsDailyJournalRL", "1000000000000");
-  rep("mmRsprv", kReports, "Справка о работе автотранспорта", "TfmRepSprv", "0110011000000")
+  rep("mmRdrivcard", kReports, "Лицевая карточка водителя", "TfmRepDrcard1",
+      {F::PeriodFrom, F::PeriodTo, F::Driver})
+      .needs(kDriver);
+  rep("mmRjour", kReports, "Журнал движения автотранспорта", "TfmRepJour", {}).needs(kCar);
+  rep("mmRjourd", kReports, "Ежедневный журнал п/л", "XlsDailyJournalRL", {F::WorkDate});
+  rep("mmRsprv", kReports, "Справка о работе автотранспорта", "TfmRepSprv",
+      {F::PeriodFrom, F::PeriodTo, F::VehicleType, F::Subdivision})
       .withVariant(0)
       .separated();
-  rep("mmOtchRabAuto", kReports, "Отчет о работе автотраспорта", "XlsOtchRabAuto", "0110567000000");
-  rep("mmRsprvprc", kReports, "Справка о работе прицепов", "TfmRepSprv", "0110001000000")
+  rep("mmOtchRabAuto", kReports, "Отчет о работе автотраспорта", "XlsOtchRabAuto",
+      {F::PeriodFrom, F::PeriodTo, F::Car, F::VehicleType, F::Subdivision});
+  rep("mmRsprvprc", kReports, "Справка о работе прицепов", "TfmRepSprv",
+      {F::PeriodFrom, F::PeriodTo, F::Subdivision})
       .withVariant(1);
-  rep("mmRsprvt", kReports, "Справка о работе автотрансп. АУП", "TfmRepSprt", "0110011000000");
-  rep("N4", kReports, "Справка на классность водителей", "TfmRepCls", "0110000000000");
-  rep("mmTabel", kReports, "Табель учета работы тр. средств", "XlsTabel", "1000000000000")
+  rep("mmRsprvt", kReports, "Справка о работе автотрансп. АУП", "TfmRepSprt",
+      {F::PeriodFrom, F::PeriodTo, F::VehicleType, F::Subdivision});
+  rep("N4", kReports, "Справка на классность водителей", "TfmRepCls", {F::PeriodFrom, F::PeriodTo});
+  rep("mmTabel", kReports, "Табель учета работы тр. средств", "XlsTabel", {F::WorkDate})
       .shownTo(kClientModeOnly);
-  rep("mmRamtr", kReports, "Амортизация транспорта", "TfmRepAmtr", "1000100000000").needs(kCar);
-  rep("mmReekl", kReports, "Реестр на автоуслуги", "TfmRepCli", "0110100100000").separated();
-  rep("mmReekls", kReports, "Реестр на автоуслуги (краткий)", "TfmRepCliSm", "0110100100000");
-  rep("mmAvizo", kReports, "Печать авизо", "TfmRepAviz", "1110001100000");
-  rep("mmDgsm", kReports, "Движение ГСМ по маркам автотранспорта", "TfmRepRasD", "0110011000000")
+  rep("mmRamtr", kReports, "Амортизация транспорта", "TfmRepAmtr", {F::WorkDate, F::Car})
+      .needs(kCar);
+  rep("mmReekl", kReports, "Реестр на автоуслуги", "TfmRepCli",
+      {F::PeriodFrom, F::PeriodTo, F::Car, F::Client})
+      .separated();
+  rep("mmReekls", kReports, "Реестр на автоуслуги (краткий)", "TfmRepCliSm",
+      {F::PeriodFrom, F::PeriodTo, F::Car, F::Client});
+  rep("mmAvizo", kReports, "Печать авизо", "TfmRepAviz",
+      {F::WorkDate, F::PeriodFrom, F::PeriodTo, F::Subdivision, F::Client});
+  rep("mmDgsm", kReports, "Движение ГСМ по маркам автотранспорта", "TfmRepRasD",
+      {F::PeriodFrom, F::PeriodTo, F::VehicleType, F::Subdivision})
       .separated();
   rep("N19", kReports, "Старый Движение ГСМ по маркам автотранспорта", "TfmRepDgsm1",
-      "0110011000000")
+      {F::PeriodFrom, F::PeriodTo, F::VehicleType, F::Subdivision})
       .notCounted();
-  rep("N6", kReports, "Расход топлива по объектам", "TFmRepFObj", "0110000000000");
-  rep("mmAost", kReports, "Акт снятия остатков горючего (старый)", "TfmRepAost", "1000067000000");
-  rep("N22", kReports, "Акт снятия остатков горючего", "XlsAktSnOstGSM", "");
+  rep("N6", kReports, "Расход топлива по объектам", "TFmRepFObj", {F::PeriodFrom, F::PeriodTo});
+  rep("mmAost", kReports, "Акт снятия остатков горючего (старый)", "TfmRepAost",
+      {F::WorkDate, F::VehicleType, F::Subdivision});
+  rep("N22", kReports, "Акт снятия остатков горючего", "XlsAktSnOstGSM", {});
 
   const QString excel = QStringLiteral("mmExecl");
   add(submenu(excel, kReports, QStringLiteral("Excel"))).separated();
-  rep("mmObjExecl", excel, "Объекты в Excel", "XlsObjects", "0110000000001").silentOnCancel();
+  rep("mmObjExecl", excel, "Объекты в Excel", "XlsObjects", {F::PeriodFrom, F::PeriodTo, F::Object})
+      .silentOnCancel();
   rep("mmVedExecl", excel, "Ведомость затрат на маш. и мех. на объектах ТПиР и КР", "XlsVedZatrat",
-      "0110000000001")
+      {F::PeriodFrom, F::PeriodTo, F::Object})
       .silentOnCancel();
-  rep("mmExcelPl", excel, "Выгрузка путевых листов", "XlsWaybills", "0110000000000")
+  rep("mmExcelPl", excel, "Выгрузка путевых листов", "XlsWaybills", {F::PeriodFrom, F::PeriodTo})
       .silentOnCancel();
-  rep("mmRaznar", excel, "Разнарядка на работу трансп. средств", "XlsRaznar", "1000001000000")
+  rep("mmRaznar", excel, "Разнарядка на работу трансп. средств", "XlsRaznar",
+      {F::WorkDate, F::Subdivision})
       .silentOnCancel()
       .shownTo(kClientModeOnly);
-  rep("mmRaznar2", excel, "Разнарядка на работу трансп. средств", "XlsRaznar2", "1000001000000")
+  rep("mmRaznar2", excel, "Разнарядка на работу трансп. средств", "XlsRaznar2",
+      {F::WorkDate, F::Subdivision})
       .silentOnCancel()
       .shownTo(kNotClientMode);
-  rep("N23", excel, "Карточка учета работы механизма", "XlsKartMeh", "0110100100000").needs(kCar);
-  rep("N24", excel, "Выгрузка данных автомобилей", "XlsPol2", "0000101000000")
+  rep("N23", excel, "Карточка учета работы механизма", "XlsKartMeh",
+      {F::PeriodFrom, F::PeriodTo, F::Car, F::Client})
+      .needs(kCar);
+  rep("N24", excel, "Выгрузка данных автомобилей", "XlsPol2", {F::Car, F::Subdivision})
       .needsOneOf(kCar | kSubdiv);
   rep("mmVedGsmTKart", excel, "Ведомость приобретения топлива по топ. картам", "XlsVedGSMTKart",
-      "1000100000000")
+      {F::WorkDate, F::Car})
       .needs(kCar);
   rep("mmVedGsmTKart2", excel, "Ведомость приобретения топлива по топ. картам (стат.)",
-      "XlsVedGSMTKartStat", "1000000000000")
+      "XlsVedGSMTKartStat", {F::WorkDate})
       .shownTo(kClientModeOnly);
-  rep("mmVedGsmRazd", excel, "Раздаточная ведомость", "XlsVedGSMTRazd", "1000100000000")
+  rep("mmVedGsmRazd", excel, "Раздаточная ведомость", "XlsVedGSMTRazd", {F::WorkDate, F::Car})
       .needs(kCar)
       .shownTo(kClientModeOnly);
-  rep("mmVedGsmRazdSv", excel, "Сводная раздаточная ведомость", "XlsVedGSMTRazdSv", "1000000000000")
+  rep("mmVedGsmRazdSv", excel, "Сводная раздаточная ведомость", "XlsVedGSMTRazdSv", {F::WorkDate})
       .withVariant(0)
       .shownTo(kClientModeOnly);
-  rep("mmVedGsmRashodSv", excel, "Сводная ведомость расхода ГСМ", "XlsVedGSMTRazdSv",
-      "1000000000000")
+  rep("mmVedGsmRashodSv", excel, "Сводная ведомость расхода ГСМ", "XlsVedGSMTRazdSv", {F::WorkDate})
       .withVariant(1)
       .shownTo(kClientModeOnly);
   rep("mmZapNumPL", excel, "Запись о нумерации и скреплении путевых листов", "XlsZapNumPL",
-      "1000100000000")
+      {F::WorkDate, F::Car})
       .needs(kCar)
       .shownTo(kClientModeOnly);
-  rep("mmSprPerGSM", excel, "Справка о переводе топлива", "XlsSprPerGSM", "1000000000000")
+  rep("mmSprPerGSM", excel, "Справка о переводе топлива", "XlsSprPerGSM", {F::WorkDate})
       .shownTo(kClientModeOnly);
   rep("mmAllListAuto", excel, "Общий список автотранспорта и спец. техники", "XlsAllListAuto",
-      "1000000000000");
+      {F::WorkDate});
 
   const QString fuel = QStringLiteral("N1");
   add(submenu(fuel, kReports, QStringLiteral("Движение ГСМ")));
-  rep("mmRas", fuel, "Движение ГСМ по маркам", "TfmRepRas", "0110001000000");
-  rep("mmRast", fuel, "Движение ГСМ по видам", "TfmRepRast", "0110001000000");
-  rep("mmRastb", fuel, "Движение ГСМ по видам (бенз и дизт)", "TfmRepRastb", "0110001000000");
+  rep("mmRas", fuel, "Движение ГСМ по маркам", "TfmRepRas",
+      {F::PeriodFrom, F::PeriodTo, F::Subdivision});
+  rep("mmRast", fuel, "Движение ГСМ по видам", "TfmRepRast",
+      {F::PeriodFrom, F::PeriodTo, F::Subdivision});
+  rep("mmRastb", fuel, "Движение ГСМ по видам (бенз и дизт)", "TfmRepRastb",
+      {F::PeriodFrom, F::PeriodTo, F::Subdivision});
   rep("mmZapr", fuel, "Сведения о заправках в структурных подразделениях", "TfmRepRass",
-      "0110001000000");
-  rep("mmRgsm", fuel, "Отчет о расходе топлива", "TfmRepRgsm", "0110011000000").separated();
-  rep("mmRgsmf", fuel, "Отчет о расходе топлива (вид двиг.)", "TfmRepRgsmf", "0110011000000");
-  rep("mmMas", fuel, "Отчет о расходе масел", "TfmRepMas", "0110011000000");
-  rep("mmGsmF", fuel, "Отчет о расходе топлива (по ГСМ)", "TqrGsmFuel", "0110011000000");
-  rep("mmObjGsm", fuel, "По объектам", "TqrObjGsm", "0110000000001").silentOnCancel().separated();
-  rep("mmFuelDiv", fuel, "Заправки по подразделениям", "PrintFuelBySubdiv", "0110001000100")
+      {F::PeriodFrom, F::PeriodTo, F::Subdivision});
+  rep("mmRgsm", fuel, "Отчет о расходе топлива", "TfmRepRgsm",
+      {F::PeriodFrom, F::PeriodTo, F::VehicleType, F::Subdivision})
+      .separated();
+  rep("mmRgsmf", fuel, "Отчет о расходе топлива (вид двиг.)", "TfmRepRgsmf",
+      {F::PeriodFrom, F::PeriodTo, F::VehicleType, F::Subdivision});
+  rep("mmMas", fuel, "Отчет о расходе масел", "TfmRepMas",
+      {F::PeriodFrom, F::PeriodTo, F::VehicleType, F::Subdivision});
+  rep("mmGsmF", fuel, "Отчет о расходе топлива (по ГСМ)", "TqrGsmFuel",
+      {F::PeriodFrom, F::PeriodTo, F::VehicleType, F::Subdivision});
+  rep("mmObjGsm", fuel, "По объектам", "TqrObjGsm", {F::PeriodFrom, F::PeriodTo, F::Object})
+      .silentOnCancel()
+      .separated();
+  rep("mmFuelDiv", fuel, "Заправки по подразделениям", "PrintFuelBySubdiv",
+      {F::PeriodFrom, F::PeriodTo, F::Subdivision, F::Fuel})
       .silentOnCancel();
 
   const QString tires = QStringLiteral("N2");
   add(submenu(tires, kReports, QStringLiteral("Шины и АКБ")));
-  rep("mmTipr", tires, "Карточка учета работы шины", "XlsKartShini", "1000100010000").needs(kCar);
-  rep("mmTireakt", tires, "Акт на списание резины", "XlsAktSpisShini", "1001100010000")
+  rep("mmTipr", tires, "Карточка учета работы шины", "XlsKartShini", {F::WorkDate, F::Car, F::Tire})
+      .needs(kCar);
+  rep("mmTireakt", tires, "Акт на списание резины", "XlsAktSpisShini",
+      {F::WorkDate, F::Driver, F::Car, F::Tire})
       .needs(kCar | kTire);
-  rep("mmTiresp", tires, "Список шин с истекшим сроком годности", "TfmRepTisn", "1000110000000");
-  rep("N17", tires, "Список шин общий", "TfmRepTisna", "1000101000000");
-  rep("mmTirespis", tires, "Список шин в эксплуатации", "TfmRepTin", "0000011000000")
+  rep("mmTiresp", tires, "Список шин с истекшим сроком годности", "TfmRepTisn",
+      {F::WorkDate, F::Car, F::VehicleType});
+  rep("N17", tires, "Список шин общий", "TfmRepTisna", {F::WorkDate, F::Car, F::Subdivision});
+  rep("mmTirespis", tires, "Список шин в эксплуатации", "TfmRepTin",
+      {F::VehicleType, F::Subdivision})
       .withArchiveMode(0, false);
-  rep("mmTirespr", tires, "Справка о списании шин", "TfmRepTout", "0110001000000")
+  rep("mmTirespr", tires, "Справка о списании шин", "TfmRepTout",
+      {F::PeriodFrom, F::PeriodTo, F::Subdivision})
       .withArchiveMode(0, false);
   // The transfer certificate is the write-off window in its archive variant. The switch goes
   // back at the end: left at 1 it would open the next tire list (a picker of the task
   // parameters, for one) on the archive.
-  rep("N15", tires, "Справка о передаче шин", "TfmRepTout", "0110001000000")
+  rep("N15", tires, "Справка о передаче шин", "TfmRepTout",
+      {F::PeriodFrom, F::PeriodTo, F::Subdivision})
       .withArchiveMode(1, true);
   rep("mmTirespn", tires, "Список шин, подлежащих списанию в след. мес. ", "TfmRepTisnn",
-      "1000110000000");
-  rep("mmAktOsmShini", tires, "Акт осмотра шины", "XlsAktOsmShini", "1000100000000").needs(kCar);
-  rep("mmAipr", tires, "Карточка учета работы АКБ", "TfmRepAipr", "1000100001000")
+      {F::WorkDate, F::Car, F::VehicleType});
+  rep("mmAktOsmShini", tires, "Акт осмотра шины", "XlsAktOsmShini", {F::WorkDate, F::Car})
+      .needs(kCar);
+  rep("mmAipr", tires, "Карточка учета работы АКБ", "TfmRepAipr", {F::WorkDate, F::Car, F::Battery})
       .needs(kCar | kAkb)
       .separated();
-  rep("mmAkbAkt2", tires, "Карточка учета работы АКБ 2", "TqrAktAkb2", "1001100001000")
+  rep("mmAkbAkt2", tires, "Карточка учета работы АКБ 2", "TqrAktAkb2",
+      {F::WorkDate, F::Driver, F::Car, F::Battery})
       .needs(kCar | kAkb);
-  rep("mmKartAkb3", tires, "Карточка учета работы АКБ 3", "XlsKartAKB", "1001100001000")
+  rep("mmKartAkb3", tires, "Карточка учета работы АКБ 3", "XlsKartAKB",
+      {F::WorkDate, F::Driver, F::Car, F::Battery})
       .needs(kCar | kAkb);
-  rep("mmAkbakt", tires, "Акт на списание АКБ", "XlsAktSpisAKB", "1001100001000")
+  rep("mmAkbakt", tires, "Акт на списание АКБ", "XlsAktSpisAKB",
+      {F::WorkDate, F::Driver, F::Car, F::Battery})
       .needs(kCar | kAkb);
-  rep("mmAkbsp", tires, "Список АКБ с истекшим сроком годности", "TfmRepAisn", "1000110000000");
-  rep("mmAkbspis", tires, "Список АКБ в эксплуатации", "TfmRepAin", "0000011000000");
-  rep("mmAkbspr", tires, "Справка о списании АКБ", "TfmRepAout", "0110001000000")
+  rep("mmAkbsp", tires, "Список АКБ с истекшим сроком годности", "TfmRepAisn",
+      {F::WorkDate, F::Car, F::VehicleType});
+  rep("mmAkbspis", tires, "Список АКБ в эксплуатации", "TfmRepAin",
+      {F::VehicleType, F::Subdivision});
+  rep("mmAkbspr", tires, "Справка о списании АКБ", "TfmRepAout",
+      {F::PeriodFrom, F::PeriodTo, F::Subdivision})
       .withArchiveMode(0, false);
-  rep("N16", tires, "Справка о передаче АКБ", "TfmRepAout", "0110001000000")
+  rep("N16", tires, "Справка о передаче АКБ", "TfmRepAout",
+      {F::PeriodFrom, F::PeriodTo, F::Subdivision})
       .withArchiveMode(1, true);
   rep("mmAkbspn", tires, "Список АКБ, подлежащих списанию в след. мес. ", "TfmRepAisnn",
-      "1000110000000");
-  rep("N20", tires, "Список АКБ общий", "TfmRepAKBna", "1000100000000").notCounted();
+      {F::WorkDate, F::Car, F::VehicleType});
+  rep("N20", tires, "Список АКБ общий", "TfmRepAKBna", {F::WorkDate, F::Car}).notCounted();
 
   // The two plain items of the menu bar.
   add(special(QStringLiteral("mmHelp"), {}, QStringLiteral("&Помощь"), targets::kHelpContents))
@@ -423,10 +487,16 @@ std::vector<CommandDef> buildTable() {
   return t;
 }
 
-using Registry = QHash<QString, CommandRegistry::Handler>;
+using Registry = QHash<TargetId, CommandRegistry::Handler>;
 Registry& registry() {
   static Registry r;
   return r;
+}
+
+using Declarations = QHash<TargetId, ParamMask>;
+Declarations& declarations() {
+  static Declarations d;
+  return d;
 }
 
 int keyValue(const TBsp& bsp, Key key) {
@@ -510,55 +580,69 @@ QString notAvailableText(const CommandDef& command) {
       .arg(plainCaption(command.caption).trimmed());
 }
 
-void CommandRegistry::registerTarget(const QString& name, Handler handler) {
+void CommandRegistry::registerTarget(const TargetId& target, Handler handler) {
   if (!handler) {
-    unregisterTarget(name);
+    unregisterTarget(target);
     return;
   }
-  registry().insert(name, std::move(handler));
+  registry().insert(target, std::move(handler));
 }
 
-bool CommandRegistry::registerTargetIfAbsent(const QString& name, Handler handler) {
-  if (isRegistered(name)) return false;
-  registerTarget(name, std::move(handler));
-  return isRegistered(name);
+bool CommandRegistry::registerTargetIfAbsent(const TargetId& target, Handler handler) {
+  if (isRegistered(target)) return false;
+  registerTarget(target, std::move(handler));
+  return isRegistered(target);
 }
 
-void CommandRegistry::unregisterTarget(const QString& name) {
-  registry().remove(name);
+void CommandRegistry::unregisterTarget(const TargetId& target) {
+  registry().remove(target);
 }
 
-bool CommandRegistry::isRegistered(const QString& name) {
-  return registry().contains(name);
+bool CommandRegistry::isRegistered(const TargetId& target) {
+  return registry().contains(target);
 }
 
-CommandRegistry::Handler CommandRegistry::handler(const QString& name) {
-  return registry().value(name);
+CommandRegistry::Handler CommandRegistry::handler(const TargetId& target) {
+  return registry().value(target);
 }
 
-QStringList CommandRegistry::registeredTargets() {
-  QStringList names = registry().keys();
-  names.sort();
-  return names;
+QList<TargetId> CommandRegistry::registeredTargets() {
+  QList<TargetId> targets = registry().keys();
+  std::sort(targets.begin(), targets.end());
+  return targets;
+}
+
+void CommandRegistry::declareParams(const ReportId& report, ParamMask params) {
+  declarations().insert(report, params);
+}
+
+std::optional<ParamMask> CommandRegistry::declaredParams(const TargetId& target) {
+  const auto it = declarations().constFind(target);
+  if (it == declarations().constEnd()) return std::nullopt;
+  return *it;
 }
 
 ScopedRegistry::ScopedRegistry() {
   for (auto it = registry().cbegin(); it != registry().cend(); ++it)
     saved_.emplace_back(it.key(), it.value());
+  for (auto it = declarations().cbegin(); it != declarations().cend(); ++it)
+    params_.emplace_back(it.key(), it.value());
 }
 
 ScopedRegistry::~ScopedRegistry() {
   registry().clear();
   for (auto& [name, handler] : saved_) registry().insert(name, std::move(handler));
+  declarations().clear();
+  for (const auto& [name, params] : params_) declarations().insert(name, params);
 }
 
-ScopedTarget::ScopedTarget(QString name, CommandRegistry::Handler handler)
-    : name_(std::move(name)), previous_(CommandRegistry::handler(name_)) {
-  CommandRegistry::registerTarget(name_, std::move(handler));
+ScopedTarget::ScopedTarget(TargetId target, CommandRegistry::Handler handler)
+    : target_(std::move(target)), previous_(CommandRegistry::handler(target_)) {
+  CommandRegistry::registerTarget(target_, std::move(handler));
 }
 
 ScopedTarget::~ScopedTarget() {
-  CommandRegistry::registerTarget(name_, std::move(previous_));
+  CommandRegistry::registerTarget(target_, std::move(previous_));
 }
 
 Outcome runCommand(const CommandDef& command, TDM& dm, TBsp& bsp, const TUser& user,
@@ -570,12 +654,13 @@ Outcome runCommand(const CommandDef& command, TDM& dm, TBsp& bsp, const TUser& u
   CommandRegistry::Handler work = command.target.isEmpty()
                                       ? CommandRegistry::Handler{}
                                       : CommandRegistry::handler(command.target);
-  const CommandRegistry::Handler ask = command.mask.isEmpty()
+  const ParamMask mask = command.mask();
+  const CommandRegistry::Handler ask = mask.isEmpty()
                                            ? CommandRegistry::Handler{}
                                            : CommandRegistry::handler(targets::kAskTaskParams);
   // A list that has registered its picker needs no handler of its own.
   const std::optional<PickerId> list =
-      work || command.target.isEmpty() ? std::nullopt : declaredPicker(command.target);
+      work || command.target.isEmpty() ? std::nullopt : declaredPicker(command.target.name());
   if (list && hasPicker(*list)) {
     work = [list = *list](const CommandContext& c) {
       c.dm.setUser(c.user);
@@ -584,7 +669,7 @@ Outcome runCommand(const CommandDef& command, TDM& dm, TBsp& bsp, const TUser& u
     };
   }
   // Nothing is asked for a function that is not there yet.
-  if ((!command.target.isEmpty() && !work) || (!command.mask.isEmpty() && !ask)) {
+  if ((!command.target.isEmpty() && !work) || (!mask.isEmpty() && !ask)) {
     msg::info(notAvailableText(command), kAppTitle);
     return Outcome::NotAvailable;
   }
@@ -596,7 +681,7 @@ Outcome runCommand(const CommandDef& command, TDM& dm, TBsp& bsp, const TUser& u
     const CommandContext context{
         dm, bsp, user, parent, command, rightsFor(command, user.typ, bsp.ClientMode), {}};
     if (ask) {
-      const CommandContext askContext{dm, bsp, user, parent, command, context.rights, command.mask};
+      const CommandContext askContext{dm, bsp, user, parent, command, context.rights, mask};
       if (!ask(askContext)) {
         if (command.silentCancel) return Outcome::CancelledSilently;
         msg::show(msg::Kind::Plain, kNotChosen, kAppTitle);

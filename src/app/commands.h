@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/targetid.h"
 #include "app/tasksparams.h"
 
 #include <QString>
@@ -66,8 +67,10 @@ struct CommandDef {
   QString caption;  // with its '&' mnemonic
   QString hint;     // shown in the status bar while the mouse is over the item
   Pattern pattern = Pattern::None;
-  QString target;  // name under which the work of the command is registered; may be empty for C
-  ParamMask mask;  // the task parameters asked first; none asked when empty
+  TargetId target;  // what the work of the command is registered under; may be empty for C
+  // The task parameters asked first, written here only for an item whose report does not
+  // declare its own yet (see mask()).
+  ParamMask ownMask;
   unsigned requiredAll = 0;  // keys that must all be chosen
   unsigned requiredAny = 0;  // keys of which at least one must be chosen
   Rights rights;
@@ -91,6 +94,11 @@ struct CommandDef {
   CommandDef& separated();
   CommandDef& withHint(const QString& text);
   CommandDef& withVariant(int value);
+
+  // The task parameters asked first, none when empty: what the report of the target declared
+  // when it registered, so that the parameters window, the command line and the report go by
+  // one declaration; the item's own for a report that declares none.
+  ParamMask mask() const;
 };
 
 // The whole menu tree in menu order: every submenu precedes its items.
@@ -109,13 +117,23 @@ bool requiredKeysChosen(const CommandDef& command, const TBsp& bsp);
 // True when the mask offers the field of the key.
 bool maskOffers(const ParamMask& mask, Key key);
 
-// Names of targets that the shell itself knows.
+// Targets that the shell itself knows, and the reports other code names.
 namespace targets {
-inline const QString kAskTaskParams = QStringLiteral("AskTaskParams");
-inline const QString kUsageStatistics = QStringLiteral("UsageStatistics");
-inline const QString kHelpContents = QStringLiteral("HelpContents");
-inline const QString kCloseMainWindow = QStringLiteral("CloseMainWindow");
-inline const QString kManageAccess = QStringLiteral("ManageAccess");
+inline const TargetId kAskTaskParams{"AskTaskParams"};
+inline const TargetId kHelpContents{"HelpContents"};
+inline const TargetId kCloseMainWindow{"CloseMainWindow"};
+inline const TargetId kManageAccess{"ManageAccess"};
+inline const TargetId kConstants{"TfmToolCnst"};
+inline const TargetId kInitialisation{"TfmIni"};
+inline const TargetId kAutoFillFuel{"AutoFillFuel"};
+inline const TargetId kWaybillJournal{"PickWaybill"};
+inline const TargetId kFindRemainders{"TfmFindOstGSM"};
+inline const TargetId kRecalc{"TfmRecalc"};
+inline const ReportId kUsageStatistics{"UsageStatistics"};
+inline const ReportId kVehicleJournal{"TfmRepJour"};
+inline const ReportId kWaybillsAgainstFills{"TfmRepTpg"};
+inline const ReportId kWaybillChain{"TfmRepTp"};
+inline const ReportId kFillChain{"TfmRepTg"};
 }  // namespace targets
 
 // Texts of the dispatcher.
@@ -142,18 +160,23 @@ class CommandRegistry {
   using Handler = std::function<bool(const CommandContext&)>;
 
   // Registers or replaces the handler of a target.
-  static void registerTarget(const QString& name, Handler handler);
-  // Registers only when nothing is registered under the name yet; true when it did.
-  static bool registerTargetIfAbsent(const QString& name, Handler handler);
-  static void unregisterTarget(const QString& name);
-  static bool isRegistered(const QString& name);
+  static void registerTarget(const TargetId& target, Handler handler);
+  // Registers only when nothing is registered under the target yet; true when it did.
+  static bool registerTargetIfAbsent(const TargetId& target, Handler handler);
+  static void unregisterTarget(const TargetId& target);
+  static bool isRegistered(const TargetId& target);
   // The handler, or an empty function when none is registered.
-  static Handler handler(const QString& name);
-  static QStringList registeredTargets();
+  static Handler handler(const TargetId& target);
+  static QList<TargetId> registeredTargets();
+
+  // The task parameters a report reads, declared by the report when it registers; the menu and
+  // the command line ask them for the items that run it (CommandDef::mask).
+  static void declareParams(const ReportId& report, ParamMask params);
+  static std::optional<ParamMask> declaredParams(const TargetId& target);
 };
 
-// Every handler registered now comes back when this ends, whatever was registered or removed
-// meanwhile.
+// Every handler and declaration of parameters registered now comes back when this ends,
+// whatever was registered or removed meanwhile.
 class ScopedRegistry {
  public:
   ScopedRegistry();
@@ -162,19 +185,20 @@ class ScopedRegistry {
   ScopedRegistry& operator=(const ScopedRegistry&) = delete;
 
  private:
-  std::vector<std::pair<QString, CommandRegistry::Handler>> saved_;
+  std::vector<std::pair<TargetId, CommandRegistry::Handler>> saved_;
+  std::vector<std::pair<TargetId, ParamMask>> params_;
 };
 
 // Registers a handler for its lifetime and puts back what was there before.
 class ScopedTarget {
  public:
-  ScopedTarget(QString name, CommandRegistry::Handler handler);
+  ScopedTarget(TargetId target, CommandRegistry::Handler handler);
   ~ScopedTarget();
   ScopedTarget(const ScopedTarget&) = delete;
   ScopedTarget& operator=(const ScopedTarget&) = delete;
 
  private:
-  QString name_;
+  TargetId target_;
   CommandRegistry::Handler previous_;
 };
 

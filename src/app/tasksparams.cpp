@@ -111,13 +111,6 @@ std::optional<TaskField> taskFieldOfKey(unsigned key) {
   return std::nullopt;
 }
 
-ParamMask::ParamMask(QStringView text) {
-  for (TaskField f : allTaskFields()) {
-    const int i = index(f);
-    if (i < text.size() && text[i] != QLatin1Char('0')) bits_ |= bit(f);
-  }
-}
-
 unsigned ParamMask::offeredKeys() const {
   unsigned keys = 0;
   for (TaskField f : allTaskFields())

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 #include <array>
 #include <functional>
@@ -81,20 +80,20 @@ const QDate* taskDate(const TBsp& bsp, TaskField f);
 // The field of a commands::Key flag; nullopt for what is no single key.
 std::optional<TaskField> taskFieldOfKey(unsigned key);
 
-// Which fields a command offers, and so which parameters a report reads: a set of fields, written
-// as the fields (ParamMask{TaskField::PeriodFrom, TaskField::PeriodTo, TaskField::Car}) or read
-// once from the catalogue's text of 13 characters, one per field: "0" leaves its field out, any
-// other character puts it in ("1111111111111", "1000567000000"); characters missing at the end
-// leave their fields out and characters beyond the thirteenth are not read.
+// Which fields a command offers, and so which parameters a report reads: a set of fields
+// (ParamMask{TaskField::PeriodFrom, TaskField::PeriodTo, TaskField::Car}).
 class ParamMask {
  public:
   constexpr ParamMask() = default;
   constexpr ParamMask(std::initializer_list<TaskField> fields) {
     for (TaskField f : fields) bits_ |= bit(f);
   }
-  explicit ParamMask(QStringView text);
-  explicit ParamMask(const QString& text) : ParamMask(QStringView(text)) {}
-  explicit ParamMask(const char* text) : ParamMask(QString::fromLatin1(text)) {}
+  // Every field of the window.
+  static constexpr ParamMask all() {
+    ParamMask m;
+    m.bits_ = (1u << kTaskFieldCount) - 1;
+    return m;
+  }
 
   constexpr bool enabled(TaskField f) const { return (bits_ & bit(f)) != 0; }
   constexpr bool isEmpty() const { return bits_ == 0; }

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace reports {
 
 namespace {
@@ -9,18 +11,18 @@ struct Registered {
   Narrowing narrowing;
   BandedMaker maker;
 };
-QHash<QString, Registered>& makers() {
-  static QHash<QString, Registered> all;
+QHash<ReportId, Registered>& makers() {
+  static QHash<ReportId, Registered> all;
   return all;
 }
 }  // namespace
 
-void registerBanded(const QString& target, const Narrowing& narrowing, BandedMaker maker) {
-  makers().insert(target, {narrowing, std::move(maker)});
+void registerBanded(const ReportId& report, const Narrowing& narrowing, BandedMaker maker) {
+  makers().insert(report, {narrowing, std::move(maker)});
 }
 
-BandedMaker bandedMaker(const QString& target) {
-  const auto it = makers().constFind(target);
+BandedMaker bandedMaker(const ReportId& report) {
+  const auto it = makers().constFind(report);
   if (it == makers().constEnd() || !it->maker) return {};
   return [r = *it](const ReportJob& job) {
     ReportJob declared = job;
@@ -29,12 +31,20 @@ BandedMaker bandedMaker(const QString& target) {
   };
 }
 
-Narrowing bandedNarrowing(const QString& target) {
-  return makers().value(target).narrowing;
+Narrowing bandedNarrowing(const ReportId& report) {
+  return makers().value(report).narrowing;
 }
 
-QStringList bandedTargets() {
-  return makers().keys();
+QList<ReportId> bandedTargets() {
+  QList<ReportId> reports = makers().keys();
+  std::sort(reports.begin(), reports.end());
+  return reports;
+}
+
+std::optional<ReportId> bandedReport(const commands::TargetId& target) {
+  for (auto it = makers().cbegin(); it != makers().cend(); ++it)
+    if (it.key().name() == target.name()) return it.key();
+  return std::nullopt;
 }
 
 }  // namespace reports

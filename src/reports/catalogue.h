@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/targetid.h"
 #include "app/user.h"
 #include "platform/report/report.h"
 #include "reports/narrowing.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct TBsp;
 
@@ -21,6 +23,8 @@ class Transaction;
 // the command line find a report here and nowhere else, so a report registered once is reachable
 // from both.
 namespace reports {
+
+using commands::ReportId;
 
 // What a report is made for: the database read through `tr` (read-only, open as long as the
 // report lives), the parameters and constants of the run, the variant of the menu item (the
@@ -53,16 +57,19 @@ class BandedReport {
 
 using BandedMaker = std::function<std::unique_ptr<BandedReport>(const ReportJob&)>;
 
-// Registers the report made by `maker` under the target name of its menu items (the window's
+// Registers the report made by `maker` under the name its menu items run it by (the window's
 // class name, "TfmRepJour"), with what the rights of a restricted user narrow in it. A second
 // registration of a name replaces the first.
-void registerBanded(const QString& target, const Narrowing& narrowing, BandedMaker maker);
-// The maker of a target, which hands the report its declaration; an empty function when none is
+void registerBanded(const ReportId& report, const Narrowing& narrowing, BandedMaker maker);
+// The maker of a report, which hands the report its declaration; an empty function when none is
 // registered.
-BandedMaker bandedMaker(const QString& target);
-// What the report of a target declared.
-Narrowing bandedNarrowing(const QString& target);
-QStringList bandedTargets();
+BandedMaker bandedMaker(const ReportId& report);
+// What a report declared.
+Narrowing bandedNarrowing(const ReportId& report);
+// The reports registered, in the order of their names.
+QList<ReportId> bandedTargets();
+// The report a menu item's target runs; none when no report is registered under its name.
+std::optional<ReportId> bandedReport(const commands::TargetId& target);
 
 // The groups of reports, each registering its makers in the catalogue.
 void registerChecks();

@@ -1,10 +1,9 @@
 #include "reports/description.h"
 
 #include "app/bsp.h"
+#include "app/commands.h"
 #include "platform/query.h"
 #include "platform/report/reporterror.h"
-
-#include <QHash>
 
 namespace reports {
 
@@ -78,11 +77,6 @@ class Described : public BandedReport {
   std::optional<report::QuerySource> source_;
 };
 
-QHash<QString, ParamMask>& declarations() {
-  static QHash<QString, ParamMask> d;
-  return d;
-}
-
 }  // namespace
 
 void ReportInput::check(TaskField f) const {
@@ -120,21 +114,22 @@ std::unique_ptr<BandedReport> makeDescribed(Description description, const Repor
   return std::make_unique<Described>(std::move(description), input, bsp);
 }
 
-void registerDescribed(const QString& target, const Narrowing& narrowing, ParamMask params,
+void registerDescribed(const ReportId& report, const Narrowing& narrowing, ParamMask params,
                        Describe describe) {
-  declarations().insert(target, params);
-  registerBanded(target, narrowing, [params, describe](const ReportJob& job) {
+  // The menu and the command line ask what the report declares, and nothing of their own.
+  commands::CommandRegistry::declareParams(report, params);
+  registerBanded(report, narrowing, [params, describe](const ReportJob& job) {
     const ReportInput input(job, params);
     return makeDescribed(describe(input), input, job.bsp);
   });
 }
 
-bool isDescribed(const QString& target) {
-  return declarations().contains(target);
+bool isDescribed(const commands::TargetId& target) {
+  return commands::CommandRegistry::declaredParams(target).has_value();
 }
 
-ParamMask describedParams(const QString& target) {
-  return declarations().value(target);
+ParamMask describedParams(const commands::TargetId& target) {
+  return commands::CommandRegistry::declaredParams(target).value_or(ParamMask());
 }
 
 }  // namespace reports

@@ -88,12 +88,13 @@ using Describe = std::function<Description(const ReportInput&)>;
 std::unique_ptr<BandedReport> makeDescribed(Description description, const ReportInput& input,
                                             const TBsp& bsp);
 
-// Registers a described report under its target (registerBanded), with the task parameters it
-// declares it reads.
-void registerDescribed(const QString& target, const Narrowing& narrowing, ParamMask params,
+// Registers a described report under its target (registerBanded) and declares the task parameters
+// it reads to the menu and the command line (CommandRegistry::declareParams): its items ask
+// these and no others.
+void registerDescribed(const ReportId& report, const Narrowing& narrowing, ParamMask params,
                        Describe describe);
 // Whether the target is a described report, and what it declared (nothing for any other target).
-bool isDescribed(const QString& target);
-ParamMask describedParams(const QString& target);
+bool isDescribed(const commands::TargetId& target);
+ParamMask describedParams(const commands::TargetId& target);
 
 }  // namespace reports

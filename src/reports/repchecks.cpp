@@ -1,3 +1,4 @@
+#include "app/commands.h"
 #include "platform/database.h"
 #include "reports/description.h"
 #include "waybills/checks/chainchecks.h"
@@ -119,9 +120,10 @@ Description linesChain(const ReportInput& in) {
 void registerChecks() {
   // The checks read waybills under the alias PL in every statement.
   const Narrowing waybills = Narrowing::byVehicle(QStringLiteral("PL.CAR"));
-  registerDescribed(QStringLiteral("TfmRepTpg"), waybills, kChecked, headerAgainstLines);
-  registerDescribed(QStringLiteral("TfmRepTp"), waybills, kChecked, headerChain);
-  registerDescribed(QStringLiteral("TfmRepTg"), waybills, kChecked, linesChain);
+  registerDescribed(commands::targets::kWaybillsAgainstFills, waybills, kChecked,
+                    headerAgainstLines);
+  registerDescribed(commands::targets::kWaybillChain, waybills, kChecked, headerChain);
+  registerDescribed(commands::targets::kFillChain, waybills, kChecked, linesChain);
 }
 
 }  // namespace reports

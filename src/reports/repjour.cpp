@@ -1,4 +1,5 @@
 #include "app/calendar.h"
+#include "app/commands.h"
 #include "platform/decimal.h"
 #include "platform/query.h"
 #include "reports/description.h"
@@ -125,7 +126,8 @@ Description vehicleJournal(const ReportInput& in) {
 }  // namespace
 
 void registerVehicleJournal() {
-  registerDescribed(QStringLiteral("TfmRepJour"), Narrowing::byVehicle(QStringLiteral("PL.CAR")),
+  registerDescribed(commands::targets::kVehicleJournal,
+                    Narrowing::byVehicle(QStringLiteral("PL.CAR")),
                     {TaskField::PeriodFrom, TaskField::PeriodTo, TaskField::Car}, vehicleJournal);
 }
 

@@ -36,7 +36,7 @@ namespace {
 // text, or what is wrong with the options.
 QString settingsFrom(const cmdline::Command& c, const commands::CommandDef& def, TBsp& bsp) {
   const QString name = commands::plainCaption(def.caption).trimmed();
-  const ParamMask& mask = def.mask;
+  const ParamMask mask = def.mask();
   const bool period = mask.enabled(TaskField::PeriodFrom) || mask.enabled(TaskField::PeriodTo);
   if (c.date.isValid() && !mask.enabled(TaskField::WorkDate))
     return QStringLiteral("Отчет \"%1\" не использует рабочую дату (--date).").arg(name);
@@ -78,13 +78,14 @@ int reportCommand(const cmdline::Command& c) {
   err.setEncoding(QStringConverter::Utf8);
 
   const commands::CommandDef* def = commands::findCommand(c.report);
-  const BandedMaker maker = def ? bandedMaker(def->target) : BandedMaker();
-  const WorkbookDocument* document = def ? workbookDocument(def->target) : nullptr;
+  const std::optional<ReportId> report = def ? bandedReport(def->target) : std::nullopt;
+  const std::optional<DocumentId> workbook = def ? workbookOf(def->target) : std::nullopt;
+  const BandedMaker maker = report ? bandedMaker(*report) : BandedMaker();
+  const WorkbookDocument* document = workbook ? workbookDocument(*workbook) : nullptr;
   if (!maker && !document) {
     QStringList names;
     for (const commands::CommandDef& d : commands::commandTable())
-      if (!d.target.isEmpty() && (bandedMaker(d.target) || workbookDocument(d.target)))
-        names << d.name;
+      if (!d.target.isEmpty() && (bandedReport(d.target) || workbookOf(d.target))) names << d.name;
     err << QStringLiteral(
                "Нет отчета с именем пункта меню \"%1\". Из командной строки "
                "формируются: %2.")

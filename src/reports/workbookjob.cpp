@@ -5,8 +5,8 @@
 namespace reports {
 
 namespace {
-QMap<QString, WorkbookDocument>& catalogue() {
-  static QMap<QString, WorkbookDocument> documents;
+QMap<DocumentId, WorkbookDocument>& catalogue() {
+  static QMap<DocumentId, WorkbookDocument> documents;
   return documents;
 }
 }  // namespace
@@ -15,13 +15,19 @@ void registerWorkbook(const WorkbookDocument& document) {
   catalogue().insert(document.target, document);
 }
 
-const WorkbookDocument* workbookDocument(const QString& target) {
-  const auto it = catalogue().constFind(target);
+const WorkbookDocument* workbookDocument(const DocumentId& document) {
+  const auto it = catalogue().constFind(document);
   return it == catalogue().constEnd() ? nullptr : &it.value();
 }
 
-QStringList workbookTargets() {
+QList<DocumentId> workbookTargets() {
   return catalogue().keys();
+}
+
+std::optional<DocumentId> workbookOf(const commands::TargetId& target) {
+  for (const DocumentId& d : catalogue().keys())
+    if (d.name() == target.name()) return d;
+  return std::nullopt;
 }
 
 }  // namespace reports

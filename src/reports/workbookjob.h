@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/targetid.h"
 #include "app/user.h"
 #include "reports/narrowing.h"
 
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 struct TBsp;
 class WaitSink;
@@ -19,6 +21,8 @@ class Database;
 // The menu, the waybill windows and the command line find a document here, so that each is
 // reachable from all of them and made by the same code.
 namespace reports {
+
+using commands::DocumentId;
 
 // What a workbook document is made for: the database (read in a read-only transaction of the
 // document's own), the parameters and constants of the run, the folder of the templates, the
@@ -45,7 +49,7 @@ struct WorkbookJob {
 using WorkbookMaker = std::function<void(const WorkbookJob& job)>;
 
 struct WorkbookDocument {
-  QString target;        // "XlsWaybills", or the routine's name for those the menu does not run
+  DocumentId target;     // "XlsWaybills", or the routine's name for those the menu does not run
   QString templateName;  // "PrilToPL2.xlsx"; empty for a document built without a template
   Narrowing narrowing;   // what the rights of a restricted user narrow in it
   WorkbookMaker make;
@@ -59,8 +63,11 @@ struct WorkbookDocument {
 
 // A second registration of a target replaces the first.
 void registerWorkbook(const WorkbookDocument& document);
-// The document of a target, or nullptr.
-const WorkbookDocument* workbookDocument(const QString& target);
-QStringList workbookTargets();
+// The document, or nullptr.
+const WorkbookDocument* workbookDocument(const DocumentId& document);
+// The documents registered, in the order of their names.
+QList<DocumentId> workbookTargets();
+// The document a menu item's target runs; none when no document is registered under its name.
+std::optional<DocumentId> workbookOf(const commands::TargetId& target);
 
 }  // namespace reports

@@ -42,13 +42,12 @@ void registerShellTargets() {
     return AskTaskParams(c.dm, c.bsp, c.user, c.mask, c.parent);
   });
   // The menu hides these from a restricted user; whatever else reaches them refuses him too.
-  CommandRegistry::registerTargetIfAbsent(QStringLiteral("TfmToolCnst"),
-                                          [](const CommandContext& c) {
-                                            if (!administratorOnly(c)) return false;
-                                            ShowConstantsWindow(c.dm, c.bsp, c.parent);
-                                            return true;
-                                          });
-  CommandRegistry::registerTargetIfAbsent(QStringLiteral("TfmIni"), [](const CommandContext& c) {
+  CommandRegistry::registerTargetIfAbsent(targets::kConstants, [](const CommandContext& c) {
+    if (!administratorOnly(c)) return false;
+    ShowConstantsWindow(c.dm, c.bsp, c.parent);
+    return true;
+  });
+  CommandRegistry::registerTargetIfAbsent(targets::kInitialisation, [](const CommandContext& c) {
     if (!administratorOnly(c)) return false;
     InitialiseSystem(c.dm, c.bsp, c.parent);
     return true;
@@ -56,11 +55,10 @@ void registerShellTargets() {
   // The period has been asked by the dispatcher; then the mode (Esc keeps the last one) and the
   // filling with its own question, over the waybills the user may see, previewed before it
   // writes.
-  CommandRegistry::registerTargetIfAbsent(QStringLiteral("AutoFillFuel"),
-                                          [](const CommandContext& c) {
-                                            ChooseFillMode(c.bsp, c.parent);
-                                            return FillFuelRows(c.dm, c.bsp, c.user, c.parent);
-                                          });
+  CommandRegistry::registerTargetIfAbsent(targets::kAutoFillFuel, [](const CommandContext& c) {
+    ChooseFillMode(c.bsp, c.parent);
+    return FillFuelRows(c.dm, c.bsp, c.user, c.parent);
+  });
   CommandRegistry::registerTargetIfAbsent(targets::kCloseMainWindow, [](const CommandContext& c) {
     if (c.parent) c.parent->window()->close();
     return true;

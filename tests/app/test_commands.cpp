@@ -5,6 +5,8 @@
 #include "framework/pickers.h"
 #include "platform/dberror.h"
 #include "platform/query.h"
+#include "reports/catalogue.h"
+#include "shell/registration.h"
 #include "support/datamodulefixture.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
@@ -18,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 using namespace commands;
 using testsupport::MessageRecorder;
@@ -42,6 +45,16 @@ struct Seen {
   int rights = -1;
   int archiveMode = -1;
   QString command;
+};
+
+// The reports declare their parameters while this lives.
+struct DeclaredReports {
+  DeclaredReports() {
+    reports::registerChecks();
+    reports::registerVehicleJournal();
+    reports::registerUsageStatistics();
+  }
+  ScopedRegistry kept;
 };
 
 class CommandsTest : public testsupport::DataModuleFixture {
@@ -81,7 +94,7 @@ class CommandsTest : public testsupport::DataModuleFixture {
 
   // A stand-in for the work of the target; `work` may throw or decline.
   void provide(
-      const QString& target, std::function<bool()> work = [] { return true; }) {
+      const TargetId& target, std::function<bool()> work = [] { return true; }) {
     provided_.push_back(
         std::make_unique<ScopedTarget>(target, [this, work](const CommandContext& c) {
           ++seen_.calls;
@@ -93,7 +106,7 @@ class CommandsTest : public testsupport::DataModuleFixture {
   }
   // Every target of the table gets a stand-in.
   void provideAll() {
-    QSet<QString> done;
+    QSet<TargetId> done;
     for (const CommandDef& c : commandTable())
       if (!c.target.isEmpty() && !done.contains(c.target)) {
         done.insert(c.target);
@@ -125,6 +138,8 @@ class CommandsTest : public testsupport::DataModuleFixture {
     journalOrderWhenAsked_ = archiveModeWhenAsked_ = -99;
   }
 
+  // The reports' declarations of their parameters, without the program's lists and windows.
+  const DeclaredReports declared_;
   TUser user_;
   std::unique_ptr<ScopedTarget> ask_;
   std::vector<std::unique_ptr<ScopedTarget>> provided_;
@@ -144,6 +159,7 @@ void expectNotChosen(const MessageRecorder& messages, const char* what) {
 }
 
 TEST(CommandTable, IsConsistent) {
+  const ProgramRegistration registered;  // the reports declare their parameters
   QSet<QString> names;
   QSet<QString> menus;
   for (const CommandDef& c : commandTable()) {
@@ -154,28 +170,28 @@ TEST(CommandTable, IsConsistent) {
     if (c.pattern == Pattern::Submenu) menus.insert(c.name);
     EXPECT_FALSE(c.caption.isEmpty()) << n;
     EXPECT_FALSE(c.hint.isEmpty()) << n;
-    if (!c.mask.isEmpty()) {
-      EXPECT_EQ(c.mask.text().size(), 13) << n;
-      for (const QChar ch : c.mask.text()) EXPECT_TRUE(ch.isDigit()) << n;
+    if (!c.mask().isEmpty()) {
+      EXPECT_EQ(c.mask().text().size(), 13) << n;
+      for (const QChar ch : c.mask().text()) EXPECT_TRUE(ch.isDigit()) << n;
     }
     // A key that must be chosen has to be offered by the parameters.
     for (unsigned bit = kDriver; bit <= kObj; bit <<= 1)
       if ((c.requiredAll | c.requiredAny) & bit) {
-        EXPECT_TRUE(maskOffers(c.mask, Key(bit))) << n << " key " << bit;
+        EXPECT_TRUE(maskOffers(c.mask(), Key(bit))) << n << " key " << bit;
       }
     if (c.pattern == Pattern::APlus) {
-      EXPECT_EQ(c.mask.text(), "0000100000000") << n;
+      EXPECT_EQ(c.mask().text(), "0000100000000") << n;
       EXPECT_EQ(c.requiredAll, unsigned(kCar)) << n;
     }
     if (c.pattern == Pattern::A) {
-      EXPECT_TRUE(c.mask.isEmpty()) << n;
+      EXPECT_TRUE(c.mask().isEmpty()) << n;
     }
     if (c.counted) {
       EXPECT_EQ(c.pattern, Pattern::B) << n;
     }
     const bool acts = c.pattern != Pattern::Submenu && c.pattern != Pattern::None;
     if (acts) {
-      EXPECT_TRUE(!c.target.isEmpty() || !c.mask.isEmpty()) << n;
+      EXPECT_TRUE(!c.target.isEmpty() || !c.mask().isEmpty()) << n;
     }
     if (c.archiveResetAfter) {
       EXPECT_EQ(c.archiveMode, 1) << n;
@@ -242,7 +258,7 @@ TEST(CommandTable, VisibilityByKindAndClientMode) {
 }
 
 TEST(CommandRegistry, ScopedTargetPutsBackWhatWasThere) {
-  const QString name = "RegistryTestTarget";
+  const TargetId name{"RegistryTestTarget"};
   CommandRegistry::unregisterTarget(name);
   {
     ScopedTarget first(name, [](const CommandContext&) { return true; });
@@ -257,6 +273,28 @@ TEST(CommandRegistry, ScopedTargetPutsBackWhatWasThere) {
     EXPECT_TRUE(CommandRegistry::registeredTargets().contains(name));
   }
   EXPECT_FALSE(CommandRegistry::isRegistered(name));
+}
+
+// A report and a document are targets a menu item runs; neither is taken for the other, and no
+// text or plain target becomes one without its catalogue.
+static_assert(std::is_convertible_v<ReportId, TargetId>);
+static_assert(std::is_convertible_v<DocumentId, TargetId>);
+static_assert(!std::is_convertible_v<ReportId, DocumentId>);
+static_assert(!std::is_convertible_v<DocumentId, ReportId>);
+static_assert(!std::is_convertible_v<TargetId, ReportId>);
+static_assert(!std::is_constructible_v<ReportId, QString>);
+static_assert(!std::is_convertible_v<QString, TargetId>);
+static_assert(!std::is_convertible_v<const char*, TargetId>);
+
+TEST(CommandRegistry, AReportIsFoundUnderTheTextOfItsMenuItems) {
+  const ScopedRegistry kept;
+  const ReportId report{"RegistryTestReport"};
+  CommandRegistry::registerTarget(report, [](const CommandContext&) { return true; });
+  CommandRegistry::declareParams(report, {TaskField::Car});
+  const TargetId asWritten = TargetId::fromText(QStringLiteral("RegistryTestReport"));
+  EXPECT_TRUE(CommandRegistry::isRegistered(asWritten));
+  EXPECT_EQ(CommandRegistry::declaredParams(asWritten), ParamMask{TaskField::Car});
+  EXPECT_FALSE(CommandRegistry::declaredParams(TargetId{"RegistryTestOther"}));
 }
 
 TEST_F(CommandsTest, ListsGetTheRightsOfTheUserKindAndTheVariant) {
@@ -351,13 +389,13 @@ TEST_F(CommandsTest, OnlySomeCommandsEndSilentlyWhenTheParametersAreCancelled) {
   answerParameters({.confirm = false});
   int withParameters = 0;
   for (const CommandDef& c : commandTable()) {
-    if (c.mask.isEmpty()) continue;
+    if (c.mask().isEmpty()) continue;
     ++withParameters;
     resetObservations();
     const std::string what = c.name.toStdString();
     const Outcome outcome = runCommand(c, dm_, bsp_, user_, nullptr);
     EXPECT_EQ(seen_.calls, 0) << what;
-    EXPECT_EQ(asked_, QStringList{c.mask.text()}) << what;
+    EXPECT_EQ(asked_, QStringList{c.mask().text()}) << what;
     if (silent.contains(c.name)) {
       EXPECT_EQ(outcome, Outcome::CancelledSilently) << what;
       EXPECT_TRUE(messages_.messages.empty()) << what;
@@ -400,7 +438,7 @@ TEST_F(CommandsTest, UncountedAndUnfinishedCommandsWriteNothing) {
     EXPECT_FALSE(counter(name)) << name;
   }
   // A report whose window gave up without producing anything is not counted either.
-  provide("TfmRepJour", [] { return false; });
+  provide(targets::kVehicleJournal, [] { return false; });
   EXPECT_EQ(run("mmRjour"), Outcome::Abandoned);
   EXPECT_FALSE(counter("mmRjour"));
   EXPECT_TRUE(messages_.messages.empty());

@@ -236,7 +236,8 @@ TEST_F(MainWindowTest, UsageStatisticsListTheNamedRows) {
     c.bsp.Car = 5;
     return true;
   });
-  ScopedTarget report("TfmRepJour", [](const commands::CommandContext&) { return true; });
+  ScopedTarget report(commands::targets::kVehicleJournal,
+                      [](const commands::CommandContext&) { return true; });
   const commands::CommandDef* jour = commands::findCommand("mmRjour");
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(commands::runCommand(*jour, dm_, bsp_, user_, nullptr), commands::Outcome::Done);

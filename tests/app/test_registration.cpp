@@ -31,19 +31,19 @@ TEST(ProgramRegistration, EveryNameTheMenuAndTheEditorsUseResolvesToItsKind) {
     switch (c.pattern) {
       case Pattern::A:
       case Pattern::APlus:
-        resolves = listRegistered(c.target);
+        resolves = listRegistered(c.target.name());
         break;
       case Pattern::B:
         resolves = CommandRegistry::isRegistered(c.target);
         break;
       case Pattern::C:
-        resolves = CommandRegistry::isRegistered(c.target) || listRegistered(c.target);
+        resolves = CommandRegistry::isRegistered(c.target) || listRegistered(c.target.name());
         break;
       case Pattern::None:
       case Pattern::Submenu:
         break;
     }
-    if (!resolves) unresolved << c.target;
+    if (!resolves) unresolved << c.target.name();
   }
   for (const PickerId& id : declaredPickers())
     if (!hasPicker(id)) unresolved << id.name();

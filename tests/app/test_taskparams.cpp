@@ -5,6 +5,7 @@
 #include "app/user.h"
 #include "framework/ui/fieldbinding.h"
 #include "platform/query.h"
+#include "shell/registration.h"
 #include "support/datamodulefixture.h"
 #include "support/messagerecorder.h"
 #include "support/modal.h"
@@ -43,51 +44,54 @@ QList<F> enabledFields(const ParamMask& m) {
   return out;
 }
 
-TEST(ParamMask, EachCharacterSwitchesItsField) {
+// A set holds the fields it is made of, in the order of the window whatever the order written,
+// and offers their keys.
+TEST(ParamMask, EachFieldSwitchesItsOwn) {
   using namespace commands;
   const struct {
-    const char* mask;
+    ParamMask mask;
     QList<F> enabled;
     unsigned keys;
   } cases[] = {
-      {"0000100000000", {F::Car}, kCar},
-      {"0110000000000", {F::PeriodFrom, F::PeriodTo}, 0},
-      {"1000000000000", {F::WorkDate}, 0},
-      // Any character but "0" switches on.
-      {"1000567000000",
+      {{F::Car}, {F::Car}, kCar},
+      {{F::PeriodTo, F::PeriodFrom}, {F::PeriodFrom, F::PeriodTo}, 0},
+      {{F::WorkDate}, {F::WorkDate}, 0},
+      {{F::Subdivision, F::Car, F::VehicleType, F::WorkDate},
        {F::WorkDate, F::Car, F::VehicleType, F::Subdivision},
        kCar | kAvk | kSubdiv},
-      {"1111111100111",
+      {{F::Object, F::FillKind, F::Fuel, F::Client, F::Subdivision, F::VehicleType, F::Car,
+        F::Driver, F::PeriodTo, F::PeriodFrom, F::WorkDate},
        {F::WorkDate, F::PeriodFrom, F::PeriodTo, F::Driver, F::Car, F::VehicleType, F::Subdivision,
         F::Client, F::Fuel, F::FillKind, F::Object},
        kDriver | kCar | kAvk | kSubdiv | kClient | kFuel | kGsmT | kObj},
-      {"0000000011000", {F::Tire, F::Battery}, kTire | kAkb},
-      {"1111111111111", QList<F>(allTaskFields().begin(), allTaskFields().end()),
+      {{F::Battery, F::Tire}, {F::Tire, F::Battery}, kTire | kAkb},
+      {ParamMask::all(), QList<F>(allTaskFields().begin(), allTaskFields().end()),
        kDriver | kCar | kAvk | kSubdiv | kClient | kTire | kAkb | kFuel | kGsmT | kObj},
-      // Missing characters are fields switched off; a fourteenth is not read.
-      {"11", {F::WorkDate, F::PeriodFrom}, 0},
-      {"", {}, 0},
-      {"00000000000011", {F::Object}, kObj},
+      // Two sets joined; a field written twice is there once.
+      {ParamMask{F::PeriodFrom} | ParamMask{F::WorkDate}, {F::WorkDate, F::PeriodFrom}, 0},
+      {{}, {}, 0},
+      {{F::Object, F::Object}, {F::Object}, kObj},
   };
   for (const auto& c : cases) {
-    const ParamMask m(QString::fromLatin1(c.mask));
-    EXPECT_EQ(enabledFields(m), c.enabled) << c.mask;
-    EXPECT_EQ(m.offeredKeys(), c.keys) << c.mask;
+    const ParamMask& m = c.mask;
+    EXPECT_EQ(enabledFields(m), c.enabled) << c.mask.text().toStdString();
+    EXPECT_EQ(m.offeredKeys(), c.keys) << c.mask.text().toStdString();
   }
 }
 
 TEST(ParamMask, EveryCommandCanChooseTheKeysItRequires) {
+  const ProgramRegistration registered;  // the reports declare their parameters
   int withMask = 0;
   for (const commands::CommandDef& c : commands::commandTable()) {
     const unsigned required = c.requiredAll | c.requiredAny;
     if (required == 0) continue;
-    ASSERT_FALSE(c.mask.isEmpty()) << c.name.toStdString();
+    ASSERT_FALSE(c.mask().isEmpty()) << c.name.toStdString();
     ++withMask;
-    const ParamMask m(c.mask);
+    const ParamMask m(c.mask());
     EXPECT_EQ(m.offeredKeys() & required, required) << c.name.toStdString();
     // The dispatcher reads the same mask the same way.
     for (unsigned bit = commands::kDriver; bit <= commands::kObj; bit <<= 1)
-      EXPECT_EQ(commands::maskOffers(c.mask, commands::Key(bit)), (m.offeredKeys() & bit) != 0)
+      EXPECT_EQ(commands::maskOffers(c.mask(), commands::Key(bit)), (m.offeredKeys() & bit) != 0)
           << c.name.toStdString() << " " << bit;
   }
   EXPECT_GT(withMask, 0);
@@ -237,7 +241,7 @@ TEST_F(TaskParamsTest, ListsAndSearchesFollowTheRightsRule) {
 }
 
 TEST_F(TaskParamsTest, AChoiceGoesToTheSettingsAndItsConstant) {
-  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask("1111111111111"));
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask::all());
   run("delete from SPCONST where IDCONST='AVTOBJ'");  // an older database without the row
   const struct {
     F field;
@@ -289,7 +293,7 @@ TEST_F(TaskParamsTest, TheLastChoicesAreTheWorkstationsOwn) {
     TBsp mine;
     auto dm = start(dir_.filePath("Mine.ini"), mine);
     EXPECT_EQ(mine.Car, 0) << "another workstation's choice came in";
-    TaskParams p(dm->DB, dm->ini(), mine, admin_, ParamMask("0000100000000"));
+    TaskParams p(dm->DB, dm->ini(), mine, admin_, ParamMask{F::Car});
     EXPECT_TRUE(p.choose(F::Car, 2).error.isEmpty());
   }
   TBsp theirs;
@@ -305,7 +309,7 @@ TEST_F(TaskParamsTest, TheLastChoicesAreTheWorkstationsOwn) {
 }
 
 TEST_F(TaskParamsTest, TheVehicleBringsItsFirstDriverAndDropsTireAndBattery) {
-  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask("0000100000000"));
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask{F::Car});
   const struct {
     int car;
     int driver;
@@ -328,7 +332,7 @@ TEST_F(TaskParamsTest, TheVehicleBringsItsFirstDriverAndDropsTireAndBattery) {
 }
 
 TEST_F(TaskParamsTest, FieldsSwitchedOffCannotBeChanged) {
-  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask("0000100000000"));
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask{F::Car});
   bsp_.Driver = 1;
   bsp_.Subdiv = 1;
   for (F f : {F::Driver, F::Subdivision, F::Tire, F::Object})
@@ -342,11 +346,11 @@ TEST_F(TaskParamsTest, FieldsSwitchedOffCannotBeChanged) {
 
   // Picker buttons: on with their field, none for the object, and a restricted user's tire and
   // battery buttons are off.
-  const QString vehicleOnly = "0000100000000";
-  const QString all = "1111111111111";
+  const ParamMask vehicleOnly{F::Car};
+  const ParamMask all = ParamMask::all();
   const struct {
     F field;
-    const QString& mask;
+    const ParamMask& mask;
     const TUser& user;
     bool enabled;
   } buttons[] = {
@@ -357,13 +361,13 @@ TEST_F(TaskParamsTest, FieldsSwitchedOffCannotBeChanged) {
       {F::Object, all, admin_, false},       {F::WorkDate, all, admin_, false},
   };
   for (const auto& b : buttons) {
-    const TaskParams q(dm_.DB, dm_.ini(), bsp_, b.user, ParamMask(b.mask));
+    const TaskParams q(dm_.DB, dm_.ini(), bsp_, b.user, b.mask);
     EXPECT_EQ(q.pickerButtonEnabled(b.field), b.enabled) << int(b.field);
   }
 }
 
 TEST_F(TaskParamsTest, TireBatteryAndObjectLists) {
-  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask("1111111111111"));
+  TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask::all());
   auto texts = [](const QList<LookupItem>& items) {
     QStringList out;
     for (const LookupItem& i : items) out << QString("%1:%2").arg(i.key).arg(i.name);
@@ -444,7 +448,7 @@ TEST_F(TaskParamsTest, OnlyTheVehicleIsOfferedAndItsChoiceIsWrittenThrough) {
     checked = true;
     w->continueButton()->click();
   });
-  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, ParamMask("0000100000000")));
+  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, ParamMask{F::Car}));
   EXPECT_TRUE(checked);
   EXPECT_EQ(bsp_.Car, 2);
   EXPECT_EQ(bsp_.Driver, 3);
@@ -486,7 +490,7 @@ TEST_F(TaskParamsTest, NoKeepsWhatWasChosenAndEveryPickerHasItsRights) {
     qobject_cast<QDateEdit*>(w->fieldWidget(F::PeriodFrom))->setDate(QDate(2024, 2, 1));
     w->noButton()->click();
   });
-  EXPECT_FALSE(AskTaskParams(dm_, bsp_, admin_, ParamMask("1111111111111")));
+  EXPECT_FALSE(AskTaskParams(dm_, bsp_, admin_, ParamMask::all()));
   // "Нет" undoes nothing: the fill kind and the period stay; the tire shown was not confirmed.
   EXPECT_EQ(bsp_.GsmT, 3);
   EXPECT_EQ(kept("AVTGSMT"), "3");
@@ -494,7 +498,7 @@ TEST_F(TaskParamsTest, NoKeepsWhatWasChosenAndEveryPickerHasItsRights) {
   EXPECT_EQ(bsp_.Tire, 0);
 
   onNextModal([&](QWidget* modal) { qobject_cast<TfmTools*>(modal)->continueButton()->click(); });
-  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, ParamMask("1111111111111")));
+  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, ParamMask::all()));
   // What the tire and battery boxes showed is confirmed.
   EXPECT_EQ(bsp_.Tire, 1);
   EXPECT_EQ(bsp_.Akb, 1);
@@ -519,7 +523,7 @@ TEST_F(TaskParamsTest, ARestrictedUserPicksTiresOnlyByKey) {
     EXPECT_EQ(w->comboBox(F::Tire)->currentText(), "Я-245 S3");
     w->continueButton()->click();
   });
-  EXPECT_TRUE(AskTaskParams(dm_, bsp_, restricted_, ParamMask("1111111111111")));
+  EXPECT_TRUE(AskTaskParams(dm_, bsp_, restricted_, ParamMask::all()));
   // He chooses there, but changes nothing in the journal.
   EXPECT_EQ(pickers.asked, QStringList({"PickTire/1"}));
   EXPECT_EQ(bsp_.Tire, 3);
@@ -527,8 +531,8 @@ TEST_F(TaskParamsTest, ARestrictedUserPicksTiresOnlyByKey) {
 }
 
 TEST_F(TaskParamsTest, ARestrictedUserOpensEveryPickerOnlyToChoose) {
-  TaskParams admin(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask("1111111111111"));
-  TaskParams restricted(dm_.DB, dm_.ini(), bsp_, restricted_, ParamMask("1111111111111"));
+  TaskParams admin(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask::all());
+  TaskParams restricted(dm_.DB, dm_.ini(), bsp_, restricted_, ParamMask::all());
   for (F f : allTaskFields()) {
     if (isDateField(f)) continue;
     EXPECT_EQ(admin.pickerRights(f), taskFieldInfo(f).pickerRights) << int(f);
@@ -538,20 +542,20 @@ TEST_F(TaskParamsTest, ARestrictedUserOpensEveryPickerOnlyToChoose) {
 
 TEST_F(TaskParamsTest, APeriodEndingBeforeItBeginsIsRefused) {
   const struct {
-    const char* mask;
+    ParamMask mask;
     QDate from, to;
     bool refused;
   } cases[] = {
-      {"0110000000000", {2024, 3, 31}, {2024, 3, 1}, true},
-      {"0010000000000", {2024, 3, 31}, {2024, 3, 1}, true},   // only the end offered
-      {"0110000000000", {2024, 3, 1}, {2024, 3, 1}, false},   // one day
-      {"0000100000000", {2024, 3, 31}, {2024, 3, 1}, false},  // no period asked
+      {{F::PeriodFrom, F::PeriodTo}, {2024, 3, 31}, {2024, 3, 1}, true},
+      {{F::PeriodTo}, {2024, 3, 31}, {2024, 3, 1}, true},                 // only the end offered
+      {{F::PeriodFrom, F::PeriodTo}, {2024, 3, 1}, {2024, 3, 1}, false},  // one day
+      {{F::Car}, {2024, 3, 31}, {2024, 3, 1}, false},                     // no period asked
   };
   for (const auto& c : cases) {
     bsp_.Dt1 = c.from;
     bsp_.Dt2 = c.to;
-    TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, ParamMask(c.mask));
-    EXPECT_EQ(p.periodProblem().isEmpty(), !c.refused) << c.mask;
+    TaskParams p(dm_.DB, dm_.ini(), bsp_, admin_, c.mask);
+    EXPECT_EQ(p.periodProblem().isEmpty(), !c.refused) << c.mask.text().toStdString();
   }
 
   // In the window: the message, the window stays open on the end of the period, and the period
@@ -570,7 +574,7 @@ TEST_F(TaskParamsTest, APeriodEndingBeforeItBeginsIsRefused) {
     w->continueButton()->click();
     if (w->isVisible()) w->reject();
   });
-  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, ParamMask("0110000000000")));
+  EXPECT_TRUE(AskTaskParams(dm_, bsp_, admin_, ParamMask{F::PeriodFrom, F::PeriodTo}));
   EXPECT_TRUE(stayed);
   EXPECT_EQ(messages_.texts(), QStringList{kPeriodReversed});
   EXPECT_EQ(bsp_.Dt1, QDate(2024, 3, 1));
@@ -593,7 +597,7 @@ TEST_F(TaskParamsTest, NoMarkBesideAVehicleTheBoxCannotShow) {
     marks << w->comboBox(F::Car)->currentText() + "|" + w->markLabel()->text();
     w->noButton()->click();
   });
-  AskTaskParams(dm_, bsp_, admin_, ParamMask("0000100000000"));
+  AskTaskParams(dm_, bsp_, admin_, ParamMask{F::Car});
   EXPECT_EQ(marks, QStringList({"Hет данных|", "В002ВВ|КАМАЗ-5511"}));
 }
 

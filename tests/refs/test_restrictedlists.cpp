@@ -95,7 +95,7 @@ TEST_F(RestrictedListsTest, TaskParametersOfferNeitherChangesNorVehiclesOfOtherS
     EXPECT_EQ(box->currentText(), QStringLiteral("А111АА"));
     w->continueButton()->click();
   });
-  ASSERT_TRUE(AskTaskParams(dm_, bsp_, restricted_, ParamMask(QStringLiteral("0000100000000"))));
+  ASSERT_TRUE(AskTaskParams(dm_, bsp_, restricted_, ParamMask{TaskField::Car}));
   ASSERT_TRUE(shown.has_value()) << "the vehicle list did not open";
   EXPECT_EQ(shown->rows, QStringList{QStringLiteral("А111АА")});
   EXPECT_FALSE(shown->add);
@@ -121,7 +121,7 @@ TEST_F(RestrictedListsTest, AVehicleKeptFromBeforeThatTheUserMayNotSeeIsNoChoice
       shown = w->comboBox(TaskField::Car)->currentText();
       w->continueButton()->click();
     });
-    ASSERT_TRUE(AskTaskParams(dm_, bsp_, *c.user, ParamMask(QStringLiteral("0000100000000"))));
+    ASSERT_TRUE(AskTaskParams(dm_, bsp_, *c.user, ParamMask{TaskField::Car}));
     EXPECT_EQ(shown, c.car == 0 ? QStringLiteral("Hет данных") : QStringLiteral("В222ВВ"));
     EXPECT_EQ(bsp_.Car, c.car) << "restricted: " << rights::isRestricted(*c.user);
   }

@@ -475,7 +475,7 @@ TEST_F(VehicleTest, MenuItemsOpenTheListsOfTheChosenVehicleAndUser) {
   for (const Case& c : cases) {
     const commands::CommandDef* item = nullptr;
     for (const commands::CommandDef& d : commands::commandTable())
-      if (d.target == QLatin1String(c.target)) item = &d;
+      if (d.target.name() == QLatin1String(c.target)) item = &d;
     ASSERT_NE(item, nullptr) << c.target;
     int rows = -1;
     onNextModal([&](QWidget* modal) {

@@ -1,5 +1,6 @@
 #include "app/bsp.h"
 #include "app/commandline.h"
+#include "app/commands.h"
 #include "platform/database.h"
 #include "platform/query.h"
 #include "platform/report/pagemodel.h"
@@ -73,10 +74,10 @@ class BandedReports : public testsupport::FuelChainFixture {
   }
 
   // The report of a target laid out for the settings of the test.
-  report::PageModel laidOut(const QString& target) {
+  report::PageModel laidOut(const reports::ReportId& report) {
     db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
-    const reports::BandedMaker maker = reports::bandedMaker(target);
-    EXPECT_TRUE(maker) << target.toStdString();
+    const reports::BandedMaker maker = reports::bandedMaker(report);
+    EXPECT_TRUE(maker) << report.name().toStdString();
     return report::run(maker({base_.db(), tr, bsp_, 0})->report());
   }
 
@@ -99,34 +100,35 @@ TEST_F(BandedReports, TheChecksListTheBrokenWaybillsOnly) {
   // Header against lines: 12,7 against 12,2 is 12 both and the oil line is not the waybill's
   // fuel, but 11 wrote off 20 and ends with 40,49 without lines; 13 starts with 30 against 31;
   // 20 wrote off 11 without lines; 12 agrees.
-  EXPECT_EQ(rows(laidOut("TfmRepTpg")),
+  EXPECT_EQ(rows(laidOut(commands::targets::kWaybillsAgainstFills)),
             (QStringList{"А111АА КАМАЗ-5511|N11|02.05.2024|12|12|0|0|20|0 *|40|0 *",
                          "|N13|03.05.2024|30|31 *|0|0|0|0|30|30",
                          "В222ВВ|N20|04.05.2024|0|0|0|0|11|0 *|0|0"}));
   // Headers: 11 starts with 12,7 after 10's 40,5 outside the period; 12 starts with 40,5 after
   // 11's 40,49. The vehicle is named on its first line only.
-  EXPECT_EQ(rows(laidOut("TfmRepTp")),
+  EXPECT_EQ(rows(laidOut(commands::targets::kWaybillChain)),
             (QStringList{"А111АА КАМАЗ-5511|N11|02.05.2024|12,7|40,5|N10",
                          "|N12|02.05.2024|40,5|40,49|N11"}));
   // Lines: 11 starts with 17 (with the oil) after 40; 12 with 40 after nothing; 13 with 31
   // after 30.
-  EXPECT_EQ(rows(laidOut("TfmRepTg")),
+  EXPECT_EQ(rows(laidOut(commands::targets::kFillChain)),
             (QStringList{"А111АА КАМАЗ-5511|N11|02.05.2024|17|40|N10", "|N12|02.05.2024|40|0|N11",
                          "|N13|03.05.2024|31|30|N12"}));
 
-  const report::PageModel model = laidOut("TfmRepTp");
+  const report::PageModel model = laidOut(commands::targets::kWaybillChain);
   EXPECT_EQ(texts(model, BandKind::Title),
             (QStringList{"Ошибки монотонности путевых листов", "с 01.05.2024 по 31.05.2024"}));
   EXPECT_TRUE(texts(model, BandKind::Summary).contains("_______________ Сидоров С.С."));
 
   bsp_.Car = 2;
-  EXPECT_TRUE(rows(laidOut("TfmRepTp")).isEmpty());
-  EXPECT_TRUE(texts(laidOut("TfmRepTp"), BandKind::Title).contains("Автомобиль : В222ВВ"));
+  EXPECT_TRUE(rows(laidOut(commands::targets::kWaybillChain)).isEmpty());
+  EXPECT_TRUE(texts(laidOut(commands::targets::kWaybillChain), BandKind::Title)
+                  .contains("Автомобиль : В222ВВ"));
 
   // An empty period prints the headers and the signatures only.
   bsp_.Car = 0;
   bsp_.Dt1 = bsp_.Dt2 = QDate(2024, 7, 1);
-  const report::PageModel empty = laidOut("TfmRepTg");
+  const report::PageModel empty = laidOut(commands::targets::kFillChain);
   EXPECT_EQ(empty.pageCount(), 1);
   EXPECT_TRUE(rows(empty).isEmpty());
   EXPECT_FALSE(empty.columnHeaderTexts().isEmpty());
@@ -135,14 +137,15 @@ TEST_F(BandedReports, TheChecksListTheBrokenWaybillsOnly) {
 
 TEST_F(BandedReports, TheVehicleJournalWritesTimesAndTotalsAsTheDispatcherReadsThem) {
   bsp_.Car = 2;
-  const report::PageModel other = laidOut("TfmRepJour");
+  const report::PageModel other = laidOut(commands::targets::kVehicleJournal);
   // Departure at midnight shows nothing; return at 17:40; 7 h 40 min are 7,67 hours.
   EXPECT_EQ(rows(other), QStringList{"04.05.2024|N20|Иванов И.И.|||04.05.2024|17.40|7,67|120|"
                                      "10,25|11,00"});
 
   bsp_.Car = 1;
   db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
-  const auto made = reports::bandedMaker("TfmRepJour")({base_.db(), tr, bsp_, 0});
+  const auto made =
+      reports::bandedMaker(commands::targets::kVehicleJournal)({base_.db(), tr, bsp_, 0});
   const report::PageModel first = report::run(made->report());
   const QStringList lines = rows(first);
   ASSERT_EQ(lines.size(), 3);
@@ -161,7 +164,7 @@ TEST_F(BandedReports, TheVehicleJournalWritesTimesAndTotalsAsTheDispatcherReadsT
 
   // No waybill in the period: the title with the vehicle, the driver and the month, no rows.
   bsp_.Dt1 = bsp_.Dt2 = QDate(2024, 8, 10);
-  const report::PageModel none = laidOut("TfmRepJour");
+  const report::PageModel none = laidOut(commands::targets::kVehicleJournal);
   EXPECT_TRUE(rows(none).isEmpty());
   EXPECT_TRUE(texts(none, BandKind::Title).contains("Август 2024 г."));
 }

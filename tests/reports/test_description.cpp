@@ -135,7 +135,9 @@ TEST(DescribedDeclarations, AreWhatTheirMenuItemsAsk) {
     if (c.target.isEmpty() || !reports::isDescribed(c.target)) continue;
     ++described;
     const ParamMask declared = reports::describedParams(c.target);
-    EXPECT_EQ(declared.text(), c.mask.text()) << c.name.toStdString();
+    EXPECT_EQ(declared.text(), c.mask().text()) << c.name.toStdString();
+    // The item keeps no parameters of its own beside the report's.
+    EXPECT_TRUE(c.ownMask.isEmpty()) << c.name.toStdString();
   }
   EXPECT_GE(described, 5);
 }

@@ -41,6 +41,8 @@ enum class Kind { Banded, Workbook };
 struct Subject {
   Kind kind = Kind::Banded;
   QString target;
+  reports::ReportId report;      // for a report
+  reports::DocumentId document;  // for a document
 };
 void PrintTo(const Subject& s, std::ostream* os) {
   *os << (s.kind == Kind::Banded ? "report " : "workbook ") << s.target.toStdString();
@@ -70,8 +72,10 @@ std::vector<Subject> registeredSubjects() {
   }();
   (void)registered;
   std::vector<Subject> out;
-  for (const QString& t : reports::bandedTargets()) out.push_back({Kind::Banded, t});
-  for (const QString& t : reports::workbookTargets()) out.push_back({Kind::Workbook, t});
+  for (const reports::ReportId& t : reports::bandedTargets())
+    out.push_back({Kind::Banded, t.name(), t, {}});
+  for (const reports::DocumentId& t : reports::workbookTargets())
+    out.push_back({Kind::Workbook, t.name(), {}, t});
   return out;
 }
 
@@ -275,15 +279,15 @@ class Golden : public testsupport::GoldenPool, public ::testing::WithParamInterf
     const Subject& s = GetParam();
     if (s.kind == Kind::Banded) {
       db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
-      const auto made = reports::bandedMaker(s.target)({base_.db(), tr, bsp_, 0});
+      const auto made = reports::bandedMaker(s.report)({base_.db(), tr, bsp_, 0});
       report::Report description = made->report();
       description.printDate = kPrintDay;
       return bandedText(report::run(description));
     }
     const QString out = QDir(dir_.path()).filePath(s.target + QStringLiteral(".xlsx"));
     NullWait wait;
-    reports::workbookDocument(s.target)->run(
-        {base_.db(), bsp_, QStringLiteral(VEDOMIR_TEMPLATES_DIR), out, wait, key_});
+    reports::workbookDocument(s.document)
+        ->run({base_.db(), bsp_, QStringLiteral(VEDOMIR_TEMPLATES_DIR), out, wait, key_});
     return workbookText(xlsx::Workbook::open(out));
   }
 

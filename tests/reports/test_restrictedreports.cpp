@@ -90,9 +90,9 @@ class RestrictedReports : public testsupport::FuelChainFixture {
   }
 
   // Every text of a banded report of the target, made for the user on every page.
-  QStringList bandedTexts(const QString& target, const TUser& user) {
+  QStringList bandedTexts(const reports::ReportId& report, const TUser& user) {
     db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
-    const reports::BandedMaker maker = reports::bandedMaker(target);
+    const reports::BandedMaker maker = reports::bandedMaker(report);
     const report::PageModel model =
         report::run(maker({base_.db(), tr, bsp_, 0, user, {}})->report());
     QStringList out;
@@ -102,8 +102,8 @@ class RestrictedReports : public testsupport::FuelChainFixture {
   }
 
   // Every cell of every sheet of a workbook document of the target, made for the user.
-  QStringList workbookTexts(const QString& target, const TUser& user, int key) {
-    const reports::WorkbookDocument* document = reports::workbookDocument(target);
+  QStringList workbookTexts(const reports::DocumentId& id, const TUser& user, int key) {
+    const reports::WorkbookDocument* document = reports::workbookDocument(id);
     const QString out = QDir(dir_.path()).filePath(QStringLiteral("doc.xlsx"));
     testsupport::RecordingWait wait;
     document->run(
@@ -172,12 +172,12 @@ class RestrictedReports : public testsupport::FuelChainFixture {
 };
 
 TEST_F(RestrictedReports, NoBandedReportShowsARestrictedUserAnotherSubdivision) {
-  const QStringList targets = reports::bandedTargets();
+  const QList<reports::ReportId> targets = reports::bandedTargets();
   ASSERT_FALSE(targets.isEmpty());
-  for (const QString& target : targets) {
+  for (const reports::ReportId& target : targets) {
     // All vehicles, then each one as the vehicle of the parameters (the reports that take no
     // vehicle ignore it).
-    check(target, reports::bandedNarrowing(target).narrowsVehicles(), {0, 1, 2, 3},
+    check(target.name(), reports::bandedNarrowing(target).narrowsVehicles(), {0, 1, 2, 3},
           [&](int key, const TUser& user) {
             bsp_.Car = key;
             return bandedTexts(target, user);
@@ -187,12 +187,13 @@ TEST_F(RestrictedReports, NoBandedReportShowsARestrictedUserAnotherSubdivision) 
 
 TEST_F(RestrictedReports, NoWorkbookDocumentShowsARestrictedUserAnotherSubdivision) {
   ASSERT_TRUE(dir_.isValid());
-  const QStringList targets = reports::workbookTargets();
+  const QList<reports::DocumentId> targets = reports::workbookTargets();
   ASSERT_FALSE(targets.isEmpty());
-  for (const QString& target : targets) {
+  for (const reports::DocumentId& target : targets) {
     // No waybill, then the May waybill of each vehicle for the documents of one waybill (the
     // others ignore it).
-    check(target, reports::workbookDocument(target)->narrowing.narrowsVehicles(), {0, 11, 21, 31},
+    check(target.name(), reports::workbookDocument(target)->narrowing.narrowsVehicles(),
+          {0, 11, 21, 31},
           [&](int key, const TUser& user) { return workbookTexts(target, user, key); });
   }
 }

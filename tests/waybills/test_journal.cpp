@@ -241,11 +241,11 @@ TEST_F(JournalTest, TheChoicesComeFromTheSettingsOfTheRun) {
 
 TEST_F(JournalTest, MenuOpensTheJournalOnThePeriodAndOrderAsked) {
   registerWaybills();
-  const auto handler = commands::CommandRegistry::handler(QStringLiteral("PickWaybill"));
+  const auto handler = commands::CommandRegistry::handler(commands::targets::kWaybillJournal);
   ASSERT_TRUE(handler);
   const commands::CommandDef* item = commands::findCommand(QStringLiteral("mmAvtoplAcc"));
   ASSERT_NE(item, nullptr);
-  EXPECT_EQ(item->target, QStringLiteral("PickWaybill"));
+  EXPECT_EQ(item->target.name(), QStringLiteral("PickWaybill"));
   bsp_.Dt1 = kMay15;
   bsp_.Dt2 = kMay31;
   bsp_.JournalOrder = journal::kByDeparture;

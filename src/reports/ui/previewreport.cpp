@@ -11,9 +11,9 @@
 
 namespace reports {
 
-bool previewReport(const QString& target, db::Database& db, const TBsp& bsp, const TUser& user,
+bool previewReport(const ReportId& report, db::Database& db, const TBsp& bsp, const TUser& user,
                    int variant, QWidget* parent) {
-  const BandedMaker maker = bandedMaker(target);
+  const BandedMaker maker = bandedMaker(report);
   if (!maker) return false;
   try {
     // Read-only and read-committed: the preview may stay open for hours without holding back

@@ -15,8 +15,8 @@ void registerReports() {
   // The preview and the command line save a report as a workbook too.
   report::writers().add(std::make_unique<reports::XlsxReportWriter>());
   // Every banded report opens from its menu items in the preview.
-  for (const QString& target : reports::bandedTargets())
-    commands::CommandRegistry::registerTarget(target, [target](const commands::CommandContext& c) {
-      return reports::previewReport(target, c.dm.DB, c.bsp, c.user, c.command.variant, c.parent);
+  for (const reports::ReportId& report : reports::bandedTargets())
+    commands::CommandRegistry::registerTarget(report, [report](const commands::CommandContext& c) {
+      return reports::previewReport(report, c.dm.DB, c.bsp, c.user, c.command.variant, c.parent);
     });
 }

@@ -19,9 +19,9 @@
 
 namespace reports {
 
-bool runWorkbookDocument(const QString& target, db::Database& db, const TBsp& bsp,
-                         const TUser& user, int key, QWidget* parent) {
-  const WorkbookDocument* document = workbookDocument(target);
+bool runWorkbookDocument(const DocumentId& id, db::Database& db, const TBsp& bsp, const TUser& user,
+                         int key, QWidget* parent) {
+  const WorkbookDocument* document = workbookDocument(id);
   if (!document) return false;
   QString path;
   QString failure;

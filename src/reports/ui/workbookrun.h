@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "app/targetid.h"
 
 class QWidget;
 struct FrameworkContext;
@@ -20,7 +20,7 @@ namespace reports {
 // with its cause. A failed or stopped document leaves no working copy behind and changes
 // nothing in the database. It holds what the user's rights let him see. True when the document
 // was made.
-bool runWorkbookDocument(const QString& target, db::Database& db, const TBsp& bsp,
+bool runWorkbookDocument(const commands::DocumentId& document, db::Database& db, const TBsp& bsp,
                          const TUser& user, int key, QWidget* parent);
 
 // The waybill appendix (waybilldocs.h) for a waybill window: made, shown in the spreadsheet

@@ -36,7 +36,7 @@ void registerWaybills() {
   // The journal lists what the task parameters chose, so it is opened with the settings of the
   // run that the menu item has just asked for.
   commands::CommandRegistry::registerTarget(
-      QStringLiteral("PickWaybill"), [](const commands::CommandContext& c) {
+      commands::targets::kWaybillJournal, [](const commands::CommandContext& c) {
         c.dm.setUser(c.user);
         TfmLsApl window(c.dm.context(), journal::filterFrom(c.bsp, c.user), c.parent);
         // A list that could not be opened has told the person why.

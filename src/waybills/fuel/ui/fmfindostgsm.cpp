@@ -208,7 +208,7 @@ void registerRemainderSearch() {
                    TfmFindOstGSM window(ctx, parent);
                    return window.Execute();
                  });
-  commands::CommandRegistry::registerTarget(QStringLiteral("TfmFindOstGSM"),
+  commands::CommandRegistry::registerTarget(commands::targets::kFindRemainders,
                                             [](const commands::CommandContext& c) {
                                               // The vehicles offered are those of the user who
                                               // chose the item.

@@ -430,7 +430,7 @@ void TfmRecalc::askAndSave() {
 
 void registerRecalc() {
   commands::CommandRegistry::registerTarget(
-      QStringLiteral("TfmRecalc"), [](const commands::CommandContext& c) {
+      commands::targets::kRecalc, [](const commands::CommandContext& c) {
         c.dm.setUser(c.user);
         TfmRecalc window(c.dm.context(), c.user, recalc::Settings::fromBsp(c.bsp), c.bsp.Dt1,
                          c.bsp.Dt2, c.bsp.Car, c.parent);

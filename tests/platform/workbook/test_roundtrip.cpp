@@ -1,4 +1,5 @@
 #include "platform/workbook/workbook.h"
+#include "savedagain.h"
 #include "zipparts.h"
 
 #include <QDate>
@@ -12,18 +13,7 @@ namespace {
 
 using xlsx::Area;
 
-class RoundTrip : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  // Written and read again.
-  xlsx::Workbook again(xlsx::Workbook& book) {
-    const QString path = dir_.filePath(QStringLiteral("book%1.xlsx").arg(++n_));
-    book.saveAs(path);
-    return xlsx::Workbook::open(path);
-  }
-  QTemporaryDir dir_;
-  int n_ = 0;
-};
+class RoundTrip : public SavedAgain {};
 
 TEST_F(RoundTrip, ValuesReadBackAsWritten) {
   const QList<QVariant> values = {

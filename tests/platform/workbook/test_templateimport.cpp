@@ -1,4 +1,5 @@
 #include "platform/workbook/templatetext.h"
+#include "savedagain.h"
 #include "zipparts.h"
 
 #include <QDate>
@@ -61,17 +62,7 @@ void expectSameWorkbooks(const xlsx::Workbook& a, const xlsx::Workbook& b) {
   }
 }
 
-class TemplateImport : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  xlsx::Workbook again(xlsx::Workbook& book) {
-    const QString path = dir_.filePath(QStringLiteral("book%1.xlsx").arg(++n_));
-    book.saveAs(path);
-    return xlsx::Workbook::open(path);
-  }
-  QTemporaryDir dir_;
-  int n_ = 0;
-};
+class TemplateImport : public SavedAgain {};
 
 // Every statement the text knows, in the form the import writes.
 const char* const kText = R"txt(font "Times New Roman" 11

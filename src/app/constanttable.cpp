@@ -94,7 +94,7 @@ std::vector<Constant> build() {
   std::vector<Constant> t;
   {
     Constant version =
-        row(QStringLiteral("BASEVER"), Type::Mark, QString(), QStringLiteral("33"), kBlank);
+        row(QStringLiteral("BASEVER"), Type::Mark, QString(), QStringLiteral("34"), kBlank);
     Constant subversion =
         row(QStringLiteral("BASESUBVER"), Type::Mark, QString(), QStringLiteral("0"), kNull);
     // Left empty rather than "1": the initialisation runs only while this is not "1".

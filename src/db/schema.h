@@ -13,7 +13,7 @@ class Database;
 namespace schema {
 
 // The version a new database is created at and every database is brought up to.
-constexpr int kVersion = 33;
+constexpr int kVersion = 34;
 constexpr int kSubVersion = 0;
 
 // The database account every workstation connects with; the script grants it everything.

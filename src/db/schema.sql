@@ -1,4 +1,4 @@
--- Ведомир: database schema, version 33, sub-version 0.
+-- Ведомир: database schema, version 34, sub-version 0.
 -- Run against an empty database created with DEFAULT CHARACTER SET WIN1251, SQL dialect 3.
 --
 -- Type choices:
@@ -104,6 +104,8 @@ CREATE TABLE USERS (
     PASS VARCHAR(20),
     TYP  INTEGER NOT NULL,
     DEF  VARCHAR(200),
+    -- The password as a salted hash; PASS stays empty (older versions kept the text there).
+    PASSHASH VARCHAR(128),
     CONSTRAINT PK_USERS PRIMARY KEY (USR)
 );
 
@@ -253,6 +255,9 @@ CREATE TABLE AVDRIVER (
     SERTIFICATE CHAR(10),
     TN          INTEGER,
     CLASS       SMALLINT,
+    LICSERIES   VARCHAR(10),
+    LICNUMBER   VARCHAR(20),
+    LICDATE     DATE,
     CONSTRAINT PK_AVDRIVER PRIMARY KEY (DRIVER)
 );
 
@@ -299,6 +304,9 @@ CREATE TABLE AVCAR (
     NORMA    DOM_CAR_WEIGHT,
     TANK     SMALLINT,
     CODFC    INTEGER,
+    -- The kinds of communication and carriage a new waybill of the vehicle starts with.
+    COMMKIND SMALLINT,
+    CARRKIND SMALLINT,
     CONSTRAINT PK_AVCAR PRIMARY KEY (CAR)
 );
 
@@ -460,6 +468,24 @@ CREATE TABLE AVROADLIST (
     DTREQ    DATE,
     NUMREQ   VARCHAR(20),
     REJIM    INTEGER,
+    -- What a waybill carries under today's rules: the medical checks before and after the trip
+    -- (when, the result, the medic), the technical check and release onto the line (when, the
+    -- mechanic), the driver's licence as it was on the day, the kinds of communication and of
+    -- carriage, and the odometer at the change of drivers when there are two.
+    MEDPRE      TIMESTAMP,
+    MEDPRERES   VARCHAR(100),
+    MEDPRENAME  VARCHAR(100),
+    MEDPOST     TIMESTAMP,
+    MEDPOSTRES  VARCHAR(100),
+    MEDPOSTNAME VARCHAR(100),
+    TECHCHECK   TIMESTAMP,
+    TECHNAME    VARCHAR(100),
+    LICSERIES   VARCHAR(10),
+    LICNUMBER   VARCHAR(20),
+    LICDATE     DATE,
+    COMMKIND    SMALLINT,
+    CARRKIND    SMALLINT,
+    KMCHANGE    INTEGER,
     CONSTRAINT PK_AVROADLIST PRIMARY KEY (ROADLIST)
 );
 
@@ -1380,7 +1406,7 @@ COMMIT;
 
 -- ===================================================================== rows: version and constants
 
-INSERT INTO SPCONST (IDCONST, NAME, CNST) VALUES ('BASEVER', ' ', '33');
+INSERT INTO SPCONST (IDCONST, NAME, CNST) VALUES ('BASEVER', ' ', '34');
 INSERT INTO SPCONST (IDCONST, NAME, CNST) VALUES ('BASESUBVER', NULL, '0');
 
 -- Left empty rather than '1': the initialisation command, which creates the placeholder

@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, WindowCaptionSizePlaceAndStatusPanels) {
     EXPECT_LE(w->height(), 280) << c.what;
     EXPECT_EQ(w->pos(), w->screen()->availableGeometry().topLeft()) << c.what;
     EXPECT_EQ(w->statusPanel(1)->text(), c.panel1) << c.what;
-    EXPECT_EQ(w->statusPanel(2)->text(), "33") << c.what;
+    EXPECT_EQ(w->statusPanel(2)->text(), "34") << c.what;
     EXPECT_EQ(w->statusPanel(0)->width(), 120) << c.what;
     EXPECT_EQ(w->statusPanel(1)->width(), 200) << c.what;
     EXPECT_EQ(w->statusPanel(2)->width(), 25) << c.what;

@@ -95,7 +95,7 @@ TEST_F(SchemaTest, HoldsTheRowsOfANewDatabase) {
   db::Query q(db());
   q.setSql("select CNST from SPCONST where IDCONST = :ID");
   const std::pair<const char*, const char*> constants[] = {
-      {"BASEVER", "33"},        {"BASESUBVER", "0"},   {"DECPL", "2"},
+      {"BASEVER", "34"},        {"BASESUBVER", "0"},   {"DECPL", "2"},
       {"NIGHTTIMEFROMH", "22"}, {"NIGHTTIMETOH", "6"}, {"CREATEUCH", "1"}};
   for (const auto& [id, value] : constants) {
     q.param("ID").setString(id);

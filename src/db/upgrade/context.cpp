@@ -188,6 +188,32 @@ void Context::createOrAlter(const QString& kind, const QString& name) {
   exec(statement);
 }
 
+void Context::orderColumnsAsScript() {
+  for (const QString& table : script_.tables()) {
+    QStringList order;  // the table's columns as they stand, kept in step with each move
+    {
+      db::Query q(database_, &tr_);
+      q.setSql(
+          QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where "
+                         "RDB$RELATION_NAME = :T order by RDB$FIELD_POSITION"));
+      q.param(QStringLiteral("T")).setString(table);
+      for (q.open(); !q.eof(); q.next()) order << q.field(0).asString();
+    }
+    int position = 0;
+    for (const QString& column : script_.columns(table)) {
+      if (!order.contains(column)) continue;
+      if (order.indexOf(column) != position) {
+        exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3")
+                 .arg(quoted(table), quoted(column))
+                 .arg(position + 1));
+        order.removeOne(column);
+        order.insert(position, column);
+      }
+      ++position;
+    }
+  }
+}
+
 void Context::insertConstant(const QString& id, const QString& name, const QString& value) {
   if (hasConstant(id)) return;
   db::Query q(database_, &tr_);

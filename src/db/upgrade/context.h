@@ -65,6 +65,9 @@ class Context {
   void create(const QString& kind, const QString& name);
   // Procedures and triggers: brought to the script's form whether they exist or not.
   void createOrAlter(const QString& kind, const QString& name);
+  // Puts the columns of every table in the order the script declares them: columns added by
+  // ALTER TABLE come last, and some rows are inserted by position.
+  void orderColumnsAsScript();
   // A row of SPCONST, when there is none with that id yet.
   void insertConstant(const QString& id, const QString& name, const QString& value);
 

@@ -64,6 +64,7 @@ SchemaScript::SchemaScript(const QString& script) {
     objects_.insert(key(kind, name), s.text);
     byKind_[kind] << s.text;
     if (kind != QLatin1String("TABLE")) continue;
+    tables_ << name;
     static const QRegularExpression notColumn(
         QStringLiteral("^(CONSTRAINT|PRIMARY|FOREIGN|UNIQUE|CHECK)\\b"),
         QRegularExpression::CaseInsensitiveOption);

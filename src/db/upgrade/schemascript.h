@@ -17,6 +17,8 @@ class SchemaScript {
   // "CREATE TABLE AVOBJPL (...)": kind "TABLE", name "AVOBJPL" (quoted names keep their case).
   // Empty when the script has no such object.
   QString statement(const QString& kind, const QString& name) const;
+  // The tables in script order.
+  QStringList tables() const { return tables_; }
   // The columns of a table in their order, upper-case.
   QStringList columns(const QString& table) const;
   // "VARCHAR(300)", "INTEGER NOT NULL", "DOM_CAR_WEIGHT": the column's declaration after its name.
@@ -25,6 +27,7 @@ class SchemaScript {
   QStringList statements(const QString& kind) const;
 
  private:
+  QStringList tables_;
   QHash<QString, QString> objects_;  // "KIND NAME" -> statement
   QHash<QString, QStringList> columns_;
   QHash<QString, QString> columnTypes_;  // "TABLE.COLUMN" -> type

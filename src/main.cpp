@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/schemaupgrade.h"
 #include "platform/database.h"
 #include "reports/reportrun.h"
 #include "shell/registration.h"
@@ -52,6 +53,11 @@ int main(int argc, char** argv) {
       setNames();
       return command.kind == cmdline::Command::Demo ? createDemoWithHistoryCommand(command.path)
                                                     : createDatabaseCommand(command.path);
+    }
+    case cmdline::Command::Upgrade: {
+      QCoreApplication app(argc, argv);
+      setNames();
+      return schemaupgrade::command(command.path);
     }
     case cmdline::Command::Generate: {
       QCoreApplication app(argc, argv);

@@ -198,6 +198,8 @@ QString usage() {
       "  vedomir --create-database ПУТЬ  создать новую пустую базу данных\n"
       "  vedomir --demo ПУТЬ             создать базу данных с демонстрационными данными\n"
       "                                  и путевыми листами за последние 12 месяцев\n"
+      "  vedomir --upgrade ПУТЬ          обновить базу данных прежней версии до версии\n"
+      "                                  программы (когда с ней никто не работает)\n"
       "  vedomir --generate ПУТЬ --vehicles N --months M [--seed S]\n"
       "                                  создать базу данных с парком из N автомобилей и\n"
       "                                  путевыми листами за M месяцев (для замеров)\n"
@@ -227,9 +229,11 @@ Command parse(const QStringList& arguments) {
     c.kind = Command::Help;
     return c;
   }
-  if (first == QLatin1String("--create-database") || first == QLatin1String("--demo")) {
-    const Command::Kind kind =
-        first == QLatin1String("--demo") ? Command::Demo : Command::CreateDatabase;
+  if (first == QLatin1String("--create-database") || first == QLatin1String("--demo") ||
+      first == QLatin1String("--upgrade")) {
+    const Command::Kind kind = first == QLatin1String("--demo")      ? Command::Demo
+                               : first == QLatin1String("--upgrade") ? Command::Upgrade
+                                                                     : Command::CreateDatabase;
     if (args.size() < 2 || args[1].trimmed().isEmpty() || args[1].startsWith(QLatin1Char('-')))
       return bad(QStringLiteral("Для %1 нужен путь к базе данных.").arg(first));
     if (args.size() > 2)

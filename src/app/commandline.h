@@ -14,6 +14,7 @@ struct Command {
     Start,           // the windows, on the database path given (or the one the settings name)
     CreateDatabase,  // --create-database PATH
     Demo,            // --demo PATH
+    Upgrade,         // --upgrade PATH
     Recalc,          // --recalc PATH --from DATE --to DATE [--car KEY] [--fuel-chain] [--dry-run]
     Generate,        // --generate PATH --vehicles N --months M [--seed S]
     Report,          // --report NAME PATH [--date D] [--from D --to D] [--car K]... --out FILE

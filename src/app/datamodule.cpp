@@ -82,16 +82,15 @@ void TDM::ReadData() {
   // The last choices are the workstation's own, kept in its settings file; the shared rows
   // AVTDRIVER ... AVTOBJ hold whatever some workstation chose last and are not taken.
   loadTaskChoices(ini_, bsp_);
+}
 
-  const int version = rows.value(QStringLiteral("BASEVER")).value_or(QString()).trimmed().toInt();
-  if (version < schema::kVersion) {
-    msg::warning(
-        QStringLiteral("База данных имеет версию %1, программа работает с версией %2. "
-                       "Обновление базы данных этой версией программы пока не выполняется: "
-                       "часть функций может работать неверно.")
-            .arg(version)
-            .arg(schema::kVersion));
+void TDM::EndTransactions() {
+  for (db::Query* q : {&qryTemp, &qryTmp, &qryTmp1, &qryTmp2, &sqlTemp}) {
+    q->close();
+    q->unprepare();
   }
+  for (db::Transaction* tr : {&IBTransaction, &trList, &trRead})
+    if (tr->inTransaction()) tr->commit();
 }
 
 QString TDM::ReadConst(const QString& id) {

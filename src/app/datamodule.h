@@ -38,9 +38,13 @@ class TDM {
   // Minutes as hours with two decimals.
   static double MinutesToHours(int minutes);
 
-  // At the main window's first showing: the constants into the settings of the run (a constant
-  // stored wrongly is reported and takes its default for this run), then the schema's version.
+  // At the main window's first showing, after the schema was brought up to date: the constants
+  // into the settings of the run (a constant stored wrongly is reported and takes its default for
+  // this run).
   void ReadData();
+  // Ends the connection's transactions and releases the scratch statements, so that work which
+  // changes the schema finds no object of the database in use by this connection.
+  void EndTransactions();
   // One constant on demand (identifier without regard to case); empty when there is no row.
   QString ReadConst(const QString& id);
   // Counts one more use of a report command of the main menu, in a transaction of its own.

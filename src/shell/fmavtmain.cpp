@@ -3,7 +3,9 @@
 #include "app/bsp.h"
 #include "app/commands.h"
 #include "app/datamodule.h"
+#include "app/schemaupgrade.h"
 #include "app/user.h"
+#include "framework/ui/fmwait.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
@@ -11,6 +13,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -23,6 +27,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -254,6 +259,10 @@ void TfmAvtMain::FormCreate() {
 void TfmAvtMain::FormShow() {
   if (QScreen* s = screen()) move(s->availableGeometry().topLeft());
   try {
+    if (!upgradeSchema()) {
+      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+      return;
+    }
     dm_.ReadData();
     showItems(commands::kClientModeOnly | commands::kNotClientMode);
     const StatusTexts texts = readStatusTexts(dm_.qryTemp);
@@ -268,6 +277,27 @@ void TfmAvtMain::FormShow() {
   }
   // The start-up cannot be finished: the program ends as when the window is closed.
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool TfmAvtMain::upgradeSchema() {
+  if (!schemaupgrade::needed(dm_.DB)) return true;
+  dm_.EndTransactions();
+  schemaupgrade::StartOutcome outcome;
+  {
+    ScopedWait wait(this);
+    outcome = schemaupgrade::atStart(dm_.DB, wait.window());
+  }
+  if (!outcome.ready) {
+    msg::error(outcome.text, outcome.caption);
+    return false;
+  }
+  QString text = outcome.text;
+  for (const QString& file : outcome.files) {
+    text += QStringLiteral("\n\nЗаписан файл: %1").arg(QDir::toNativeSeparators(file));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  }
+  msg::info(text);
+  return true;
 }
 
 void TfmAvtMain::showItems(unsigned rules) {

@@ -49,6 +49,9 @@ class TfmAvtMain : public QMainWindow {
   void buildStatusBar();
   void FormCreate();
   void FormShow();
+  // Brings an older database up to date under the wait window. False when the program cannot go
+  // on (a newer database, a failed step); the person has been told why.
+  bool upgradeSchema();
   // Shows or hides the items governed by these visibility rules (commands::Visibility).
   void showItems(unsigned rules);
   void runMenuCommand(const QString& name);

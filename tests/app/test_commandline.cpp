@@ -20,6 +20,9 @@ TEST(CommandLine, EveryEntryAndEveryMistake) {
       {{"-reverse"}, Command::Start, ""},
       {{"--create-database", "/tmp/new.fdb"}, Command::CreateDatabase, "/tmp/new.fdb"},
       {{"--demo", "/tmp/demo.fdb"}, Command::Demo, "/tmp/demo.fdb"},
+      {{"--upgrade", "server:/srv/old.fdb"}, Command::Upgrade, "server:/srv/old.fdb"},
+      {{"--upgrade"}, Command::Bad, ""},
+      {{"--upgrade", "/tmp/a.fdb", "--demo"}, Command::Bad, ""},
       {{"--help"}, Command::Help, ""},
       {{"--bogus"}, Command::Bad, ""},
       {{"--Demo", "/tmp/d.fdb"}, Command::Bad, ""},
@@ -39,7 +42,7 @@ TEST(CommandLine, EveryEntryAndEveryMistake) {
     EXPECT_EQ(cmd.path, c.path) << what;
     EXPECT_EQ(cmd.problem.isEmpty(), c.kind != Command::Bad) << what;
   }
-  for (const char* option : {"--create-database", "--demo", "--recalc", "--help"})
+  for (const char* option : {"--create-database", "--demo", "--upgrade", "--recalc", "--help"})
     EXPECT_TRUE(cmdline::usage().contains(option)) << option;
   EXPECT_EQ(cmdline::kBadOption, 2);
   // The mistake is named.

@@ -138,6 +138,10 @@ Result run(db::Database& database, const Progress& progress, const QString& repo
     }
     result.to = step.version;
   }
+  if (result.to < stopAt)
+    throw db::DbError(QStringLiteral("Обновление базы данных с версии %1 до версии %2 не "
+                                     "предусмотрено этой программой.")
+                          .arg(result.to.text(), stopAt.text()));
   measureIndexStatistics(ctx);
   result.files = ctx.files;
   result.outcome = Outcome::Upgraded;

@@ -1,6 +1,7 @@
 #include "support/testdatabase.h"
 
 #include "db/schema.h"
+#include "db/scriptrunner.h"
 #include "platform/dberror.h"
 #include "platform/fbapi.h"
 
@@ -74,16 +75,27 @@ void turnForcedWritesOff(const QString& path) {
   });
 }
 
-// Builds a database as the tests use it, of the schema or empty, and leaves it in the local
-// file at.
+QString version0Script() {
+  QFile f(QStringLiteral(VEDOMIR_TEST_VERSION0_SCRIPT));
+  if (!f.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read " VEDOMIR_TEST_VERSION0_SCRIPT);
+  return QString::fromUtf8(f.readAll());
+}
+
+// Builds a database as the tests use it, of the schema, of version 0 or empty, and leaves it in
+// the local file at.
 void build(TestDatabase::Kind kind, const QString& at) {
   const Target t = target();
   const auto create = [&](const QString& path) {
-    if (kind == TestDatabase::Empty) {
+    if (kind == TestDatabase::Empty || kind == TestDatabase::Version0) {
       db::Database empty;
       empty.setDatabaseName(path);
       empty.setLogin(t.user, t.password);
       empty.create(8192, false);
+      if (kind == TestDatabase::Version0) {
+        db::Transaction tr(empty);
+        schema::runScript(empty, tr, version0Script());
+      }
     } else {
       // A local file appears under its name only when complete.
       schema::createDatabase(path, t.user, t.password);
@@ -137,10 +149,12 @@ class Cache {
     // user), then by the script: a new script replaces the databases of the old one.
     const Target t = target();
     const QString prefix = QStringLiteral("%1-%2-").arg(
-        kind == TestDatabase::Empty ? QStringLiteral("empty") : QStringLiteral("schema"),
-        hash(QStringLiteral("%1\n%2").arg(t.server, t.user).toUtf8()).left(8));
-    const QString script = kind == TestDatabase::Empty ? QStringLiteral("none")
-                                                       : hash(schema::script().toUtf8()).left(16);
+        kindName(kind), hash(QStringLiteral("%1\n%2").arg(t.server, t.user).toUtf8()).left(8));
+    const QString script =
+        kind == TestDatabase::Empty
+            ? QStringLiteral("none")
+            : hash((kind == TestDatabase::Version0 ? version0Script() : schema::script()).toUtf8())
+                  .left(16);
     const QString name = prefix + script + QStringLiteral(".fdb");
     const QString cached = QDir(dir_).filePath(name);
     if (QFile::exists(cached)) return cached;
@@ -150,6 +164,17 @@ class Cache {
   }
 
  private:
+  static QString kindName(TestDatabase::Kind kind) {
+    switch (kind) {
+      case TestDatabase::Empty:
+        return QStringLiteral("empty");
+      case TestDatabase::Version0:
+        return QStringLiteral("version0");
+      default:
+        return QStringLiteral("schema");
+    }
+  }
+
   static QString hash(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
   }
@@ -169,8 +194,8 @@ class Cache {
 
 // Without the cache each test program builds its databases once for itself.
 QString builtForThisProcess(TestDatabase::Kind kind) {
-  static QString files[2];
-  QString& file = files[kind == TestDatabase::Empty ? 0 : 1];
+  static QString files[4];
+  QString& file = files[kind];
   if (file.isEmpty()) {
     qWarning("The cache of test databases in %s cannot be used: this program builds its own.",
              VEDOMIR_TEST_CACHE_DIR);

@@ -21,10 +21,11 @@ Target target();
 // A new database in a temporary folder, connected, with a transaction set as the default.
 // Removed with the fixture. Empty and WithSchema are copies of databases built once for all the
 // tests of a build (the program's schema from its script); BuiltFromScript builds the schema
-// afresh, as the program builds a new database.
+// afresh, as the program builds a new database. Version0 is a copy of a database as delivered
+// before the first upgrade step (tests/db/upgrade/base0.sql), for the upgrade's tests.
 class TestDatabase {
  public:
-  enum Kind { Empty, WithSchema, BuiltFromScript };
+  enum Kind { Empty, WithSchema, BuiltFromScript, Version0 };
   explicit TestDatabase(Kind kind = WithSchema);
   ~TestDatabase();
 

@@ -1,0 +1,211 @@
+// The upgrade of a database as delivered (version 0) makes exactly the database the script of
+// the current version makes, whether it runs in one go, step by step with each step run twice,
+// or resumes from a version where an earlier run stopped; and it leaves alone what it must not
+// touch.
+#include "db/upgrade/context.h"
+#include "db/upgrade/upgrade.h"
+#include "platform/database.h"
+#include "platform/dberror.h"
+#include "platform/query.h"
+#include "support/schemadump.h"
+#include "support/testdatabase.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TestDatabase;
+using upgrade::Outcome;
+using upgrade::Version;
+
+// Every step and sub-step in the order the runner must take them.
+const QStringList kAllSteps = {
+    "1",  "2",    "3",    "4",    "5",    "6",  "7",  "8",  "9",  "10",   "11", "12", "13",   "14",
+    "15", "16",   "17",   "18",   "19",   "20", "21", "22", "23", "23.1", "24", "25", "25.1", "26",
+    "27", "27.1", "27.2", "27.3", "27.4", "28", "29", "30", "31", "32",   "33", "34"};
+
+std::string text(const QString& s) {
+  return s.toStdString();
+}
+
+// The lines by which a database differs from the expected one; empty when there are none.
+std::string difference(const QString& expected, const QString& actual) {
+  return text(testsupport::dumpDifference(expected, actual));
+}
+
+void exec(TestDatabase& base, const QString& sql) {
+  db::Transaction tr(base.db());
+  db::Query q(base.db(), &tr);
+  q.setSql(sql);
+  q.exec();
+  tr.commit();
+}
+
+QString constant(TestDatabase& base, const QString& id) {
+  db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
+  db::Query q(base.db(), &tr);
+  q.setSql(QStringLiteral("select CNST from SPCONST where IDCONST = '%1'").arg(id));
+  q.open();
+  return q.eof()               ? QStringLiteral("<no row>")
+         : q.field(0).isNull() ? QStringLiteral("<null>")
+                               : q.field(0).asString();
+}
+
+// The structure and the rows that must match, as one text.
+QString everything(TestDatabase& base) {
+  return testsupport::schemaDump(base.db()) + QStringLiteral("---- rows\n") +
+         testsupport::dataDump(base.db());
+}
+
+// The versions of the steps a run announced ("Шаг 23.1: ...").
+struct StepLog {
+  QStringList versions;
+  upgrade::Progress progress() {
+    upgrade::Progress p;
+    p.message = [this](const QString& message) {
+      static const QRegularExpression step(QStringLiteral("^Шаг (\\S+):"));
+      const auto m = step.match(message);
+      if (m.hasMatch()) versions << m.captured(1);
+    };
+    return p;
+  }
+};
+
+// Runs the upgrade and turns a failure into a test failure that names the step.
+bool runTo(TestDatabase& base, const QString& reportFolder, Version stopAt = upgrade::current(),
+           const upgrade::Progress& progress = {}) {
+  try {
+    const upgrade::Result r = upgrade::run(base.db(), progress, reportFolder, stopAt);
+    EXPECT_EQ(r.to, stopAt) << text(stopAt.text());
+    return r.to == stopAt;
+  } catch (const db::DbError& e) {
+    ADD_FAILURE() << text(e.message());
+    return false;
+  }
+}
+
+TEST(Upgrade, Version0BecomesANewDatabase) {
+  QTemporaryDir reports;
+  TestDatabase fresh(TestDatabase::WithSchema);
+  TestDatabase old(TestDatabase::Version0);
+  EXPECT_EQ(upgrade::readVersion(old.db()), (Version{0, 0}));
+
+  StepLog log;
+  const upgrade::Result r = upgrade::run(old.db(), log.progress(), reports.path());
+  EXPECT_EQ(r.outcome, Outcome::Upgraded);
+  EXPECT_EQ(r.from, (Version{0, 0}));
+  EXPECT_EQ(r.to, upgrade::current());
+  EXPECT_EQ(log.versions, kAllSteps);
+  EXPECT_EQ(constant(old, "BASEVER"), "34");
+  EXPECT_EQ(constant(old, "BASESUBVER"), "0");
+  EXPECT_EQ(difference(testsupport::schemaDump(fresh.db()), testsupport::schemaDump(old.db())), "");
+  EXPECT_EQ(difference(testsupport::dataDump(fresh.db()), testsupport::dataDump(old.db())), "");
+}
+
+// A step interrupted half-way is run again from its start: each step run a second time over
+// its own completed work gives what the first run gave.
+TEST(Upgrade, EveryStepRunTwiceGivesTheSameDatabase) {
+  std::vector<upgrade::Step> steps;
+  upgrade::addSteps1To17(steps);
+  upgrade::addSteps18To33(steps);
+  upgrade::addStep34(steps);
+  QStringList versions;
+  for (const upgrade::Step& s : steps) versions << s.version.text();
+  ASSERT_EQ(versions, kAllSteps);
+
+  QTemporaryDir reports;
+  TestDatabase base(TestDatabase::Version0);
+  Version before{0, 0};
+  for (const upgrade::Step& step : steps) {
+    SCOPED_TRACE("step " + text(step.version.text()));
+    ASSERT_TRUE(runTo(base, reports.path(), step.version));
+    const QString once = everything(base);
+
+    // Back to the version before the step, as if it had not recorded its own.
+    if (before.main == 0)
+      exec(base, "delete from SPCONST where IDCONST = 'BASEVER'");
+    else
+      exec(base, QStringLiteral("update SPCONST set CNST = '%1' where IDCONST = 'BASEVER'")
+                     .arg(before.main));
+    exec(base, QStringLiteral("update SPCONST set CNST = '%1' where IDCONST = 'BASESUBVER'")
+                   .arg(before.sub));
+    ASSERT_EQ(upgrade::readVersion(base.db()), before);
+
+    StepLog log;
+    ASSERT_TRUE(runTo(base, reports.path(), step.version, log.progress()));
+    EXPECT_EQ(log.versions, QStringList{step.version.text()});
+    ASSERT_EQ(difference(once, everything(base)), "");
+    before = step.version;
+  }
+}
+
+// A database where an earlier run stopped goes on with the first step it lacks.
+struct Resume {
+  Version stoppedAt;
+  QString firstStep;
+};
+
+class UpgradeResumes : public ::testing::TestWithParam<Resume> {};
+
+TEST_P(UpgradeResumes, WithTheStepsItsVersionLacks) {
+  const Resume c = GetParam();
+  QTemporaryDir reports;
+  TestDatabase fresh(TestDatabase::WithSchema);
+  TestDatabase base(TestDatabase::Version0);
+  ASSERT_TRUE(runTo(base, reports.path(), c.stoppedAt));
+  EXPECT_EQ(upgrade::readVersion(base.db()), c.stoppedAt);
+
+  StepLog log;
+  ASSERT_TRUE(runTo(base, reports.path(), upgrade::current(), log.progress()));
+  EXPECT_EQ(log.versions, kAllSteps.mid(kAllSteps.indexOf(c.firstStep)));
+  EXPECT_EQ(constant(base, "BASEVER"), "34");
+  EXPECT_EQ(constant(base, "BASESUBVER"), "0");
+  EXPECT_EQ(difference(everything(fresh), everything(base)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Upgrade, UpgradeResumes,
+                         ::testing::Values(Resume{{23, 0}, "23.1"}, Resume{{25, 0}, "25.1"},
+                                           Resume{{27, 2}, "27.3"}));
+
+TEST(Upgrade, LeavesANewerAndACurrentDatabaseUntouched) {
+  QTemporaryDir reports;
+  TestDatabase current;
+  const QString before = everything(current);
+  StepLog log;
+  const upgrade::Result same = upgrade::run(current.db(), log.progress(), reports.path());
+  EXPECT_EQ(same.outcome, Outcome::UpToDate);
+  EXPECT_EQ(same.to, upgrade::current());
+  EXPECT_TRUE(log.versions.isEmpty());
+  EXPECT_EQ(difference(before, everything(current)), "");
+
+  TestDatabase newer;
+  exec(newer, "update SPCONST set CNST = '35' where IDCONST = 'BASEVER'");
+  const QString newerBefore = everything(newer);
+  const upgrade::Result refused = upgrade::run(newer.db(), log.progress(), reports.path());
+  EXPECT_EQ(refused.outcome, Outcome::Newer);
+  EXPECT_EQ(refused.from, (Version{35, 0}));
+  EXPECT_TRUE(log.versions.isEmpty());
+  EXPECT_EQ(difference(newerBefore, everything(newer)), "");
+}
+
+TEST(Upgrade, RefusedWhileAnotherConnectionIsOpen) {
+  QTemporaryDir reports;
+  TestDatabase base(TestDatabase::Version0);
+  const QString before = testsupport::schemaDump(base.db());
+  auto other = base.connectAgain();
+  StepLog log;
+  try {
+    upgrade::run(base.db(), log.progress(), reports.path());
+    ADD_FAILURE() << "the upgrade ran beside another connection";
+  } catch (const db::DbError& e) {
+    EXPECT_TRUE(e.message().contains(QStringLiteral("другие подключения"))) << text(e.message());
+  }
+  EXPECT_TRUE(log.versions.isEmpty());
+  EXPECT_EQ(upgrade::readVersion(base.db()), (Version{0, 0}));
+  EXPECT_EQ(difference(before, testsupport::schemaDump(base.db())), "");
+}
+
+}  // namespace

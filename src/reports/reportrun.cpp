@@ -7,6 +7,7 @@
 #include "app/tasksparams.h"
 #include "app/user.h"
 #include "db/schema.h"
+#include "db/upgrade/upgrade.h"
 #include "framework/waitsink.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
@@ -121,6 +122,7 @@ int reportCommand(const cmdline::Command& c) {
   std::unique_ptr<QTemporaryDir> copy;
   try {
     copy = schema::connectForReading(database, c.path);
+    upgrade::requireCurrent(database);
   } catch (const db::DbError& e) {
     err << QStringLiteral("Не удалось открыть базу данных %1: %2").arg(c.path, db::userMessage(e))
         << '\n';

@@ -104,6 +104,17 @@ Version readVersion(db::Database& database) {
   return v;
 }
 
+void requireCurrent(db::Database& database) {
+  const Version v = readVersion(database);
+  if (v == current()) return;
+  if (v > current())
+    throw db::DbError(QStringLiteral("%1 (версия базы %2, версия программы %3).")
+                          .arg(newerDatabaseMessage(), v.text(), current().text()));
+  throw db::DbError(QStringLiteral("База данных имеет версию %1, а программа работает с версией "
+                                   "%2. Обновите ее: vedomir --upgrade %3")
+                        .arg(v.text(), current().text(), database.databaseName()));
+}
+
 Result run(db::Database& database, const Progress& progress, const QString& reportFolder,
            Version stopAt) {
   Result result;

@@ -51,6 +51,10 @@ QString newerDatabaseMessage();
 // The schema version recorded in the connected database ({0, 0} when none is).
 Version readVersion(db::Database& database);
 
+// Throws db::DbError, saying what to do, unless the connected database is at the program's
+// version: the commands that work on a database without first upgrading it.
+void requireCurrent(db::Database& database);
+
 // Runs every step the connected database lacks, in order, up to stopAt (the current version
 // unless a test stops half-way), then measures the index statistics again. Refuses (DbError)
 // when other connections use the database. Throws db::DbError naming the failed step; the

@@ -3,6 +3,7 @@
 #include "app/bsp.h"
 #include "app/constants.h"
 #include "db/schema.h"
+#include "db/upgrade/upgrade.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
@@ -100,6 +101,7 @@ int recalcCommand(const QString& path, const recalc::Options& options, bool dryR
       copy = schema::connectForReading(database, path);
     else
       schema::connectAsAccount(database, path);
+    upgrade::requireCurrent(database);
   } catch (const db::DbError& e) {
     err << QStringLiteral("Не удалось открыть базу данных %1: %2").arg(path, db::userMessage(e))
         << '\n';

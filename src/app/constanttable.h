@@ -27,6 +27,8 @@ enum class Type {
   Check,      // a switch: "-1" or "1" on, "0" off
   Key,        // the last key chosen in the task parameters: a whole number, 0 for none
   Mark,       // written by the program itself (the version, the mark of the initialisation)
+  Ogrn,       // the state registration number: 13 digits, or 15 for an individual
+              // entrepreneur, the last a check digit; empty: not given
 };
 
 // Where the constants window shows a constant.
@@ -36,7 +38,7 @@ enum class Group {
   Seasons,       // summer and winter time: from and to on one row each
   Night,         // night time: hours and minutes from and to on one row
   Rules,         // one box a row, with its unit
-  Organisation,  // the organisation's name, address and code
+  Organisation,  // the organisation's name, address, codes and phone
   Switches,      // check boxes
 };
 

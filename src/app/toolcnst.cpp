@@ -7,6 +7,7 @@
 #include "platform/dberror.h"
 #include "platform/query.h"
 
+#include <algorithm>
 #include <variant>
 #include <vector>
 
@@ -80,6 +81,22 @@ QString fieldMessage(const ConstantField& f, const QString& what) {
   return QStringLiteral("Поле \"%1\": %2").arg(f.caption, what);
 }
 
+// The registration number's last digit is the remainder of the number before it divided by 11
+// (by 13 for an individual entrepreneur's 15 digits), taken modulo 10: a mistyped digit shows.
+QString ogrnProblem(const QString& t) {
+  const bool digits = std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+  if (!digits || (t.size() != 13 && t.size() != 15))
+    return QStringLiteral(
+               "ОГРН состоит из 13 цифр, ОГРНИП индивидуального предпринимателя - из "
+               "15; введено \"%1\".")
+        .arg(t);
+  const qint64 head = t.left(t.size() - 1).toLongLong();
+  const int divisor = t.size() == 13 ? 11 : 13;
+  if (head % divisor % 10 != t.back().digitValue())
+    return QStringLiteral("в номере \"%1\" не сходится контрольная цифра, проверьте его.").arg(t);
+  return {};
+}
+
 // Why one field cannot be stored, empty when it can.
 QString problemOf(const ConstantField& f, const QString& value, int columnLength) {
   const QString t = value.trimmed();
@@ -120,6 +137,12 @@ QString problemOf(const ConstantField& f, const QString& value, int columnLength
     case Type::Separator:
       if (value.size() > 1)
         return fieldMessage(f, QStringLiteral("разделитель должен быть одним символом."));
+      break;
+    case Type::Ogrn:
+      if (!t.isEmpty()) {
+        const QString problem = ogrnProblem(t);
+        if (!problem.isEmpty()) return fieldMessage(f, problem);
+      }
       break;
     case Type::Text:
       break;
@@ -216,6 +239,7 @@ QString storedText(const ConstantField& f, const QString& value) {
     case Type::Minutes:
     case Type::Decimals:
     case Type::Key:
+    case Type::Ogrn:
       return value.trimmed();
     case Type::Check:
       return value == kCheckedText ? kCheckedText : kUncheckedText;

@@ -48,10 +48,11 @@ using ConstantValues = QMap<QString, QString>;
 inline const QString kCheckedText = QStringLiteral("-1");
 inline const QString kUncheckedText = QStringLiteral("0");
 
-// The fields as the settings of the run hold them (the organisation's three are not there:
-// they are left empty for readOrganisation).
+// The fields as the settings of the run hold them (the organisation's are not there: they are
+// left empty for readOrganisation).
 ConstantValues constantsFromBsp(const TBsp& bsp);
-// Reads DIVISION, ADDRESS and OKPO into the values; a missing row or a null value gives "".
+// Reads the organisation's rows (DIVISION, ADDRESS, OKPO, OGRN, ORGPHONE) into the values; a
+// missing row or a null value gives "".
 void readOrganisation(db::Query& q, ConstantValues& values);
 
 // Why the values cannot be saved: the field and a message naming it.

@@ -1460,6 +1460,8 @@ INSERT INTO SPCONST (IDCONST, NAME, CNST) VALUES ('AUTOWRITESUBDIV', ' ', '1');
 INSERT INTO SPCONST (IDCONST, NAME, CNST) VALUES ('DIVISION', NULL, '');
 INSERT INTO SPCONST (IDCONST, NAME, CNST) VALUES ('ADDRESS', 'Адрес организации', '');
 INSERT INTO SPCONST (IDCONST, NAME, CNST) VALUES ('OKPO', ' ', '');
+INSERT INTO SPCONST (IDCONST, NAME, CNST) VALUES ('OGRN', ' ', '');
+INSERT INTO SPCONST (IDCONST, NAME, CNST) VALUES ('ORGPHONE', ' ', '');
 
 -- ===================================================================== rows: built-in administrator, print defaults
 

@@ -79,7 +79,7 @@ TEST(ConstantsWindowRules, TheFieldsFromTheSettingsOfTheRun) {
             "AVTWINTIMETO AVTWINEXTCHARGE AVTWINEXTBUKS AVTDVD AVTZAM AVTZAMD AVTNG AVTNGD AVTTU "
             "AVTTUD AVTMEX AVTMEXD AVTSG AVTSGD AVTACC AVTACCD DIVISION ADDRESS CREATEUCH "
             "FACTEQNORM NIGHTTIMEFROMH NIGHTTIMEFROMM NIGHTTIMETOH NIGHTTIMETOM TAKEONLYTNKM "
-            "GSMFROMPL OKPO DECPL AUTOWRITESUBDIV");
+            "GSMFROMPL OKPO DECPL AUTOWRITESUBDIV OGRN ORGPHONE");
 }
 
 TEST(ConstantsWindowRules, ValuesThatCannotBeStoredAreRefusedNamingTheField) {
@@ -109,6 +109,19 @@ TEST(ConstantsWindowRules, ValuesThatCannotBeStoredAreRefusedNamingTheField) {
       {"ADDRESS", QString(64, QChar(u'а')), nullptr},
       {"DIVISION", "Цена в ₽", "Наименование подразделения"},
       {"AVTSGD", QString(70, QChar(u'б')), "Утверждающий : Должность"},
+      // The registration number: 13 digits, 15 for an individual entrepreneur, the last one
+      // checking the others; empty when not given.
+      {"OGRN", "", nullptr},
+      {"OGRN", "1027700132195", nullptr},
+      {"OGRN", " 1027739609391 ", nullptr},
+      {"OGRN", "304500116000157", nullptr},
+      {"OGRN", "1027700132196", "ОГРН"},
+      {"OGRN", "304500116000158", "ОГРН"},
+      {"OGRN", "102770013219", "ОГРН"},
+      {"OGRN", "10277001321950", "ОГРН"},
+      {"OGRN", "10277OO132195", "ОГРН"},
+      {"OGRN", "1027700 132195", "ОГРН"},
+      {"ORGPHONE", "+7 (495) 123-45-67", nullptr},
   };
   for (const auto& c : cases) {
     ConstantValues v = usualValues();

@@ -2,6 +2,7 @@
 #include "app/user.h"
 #include "framework/pickers.h"
 #include "framework/querymodel.h"
+#include "framework/ui/datefield.h"
 #include "framework/ui/fieldbinding.h"
 #include "platform/query.h"
 #include "refs/ui/dictionaryspecs.h"
@@ -242,6 +243,79 @@ TEST_F(DriverTest, ARestrictedUserSeesTheDriversOfHisSubdivisions) {
   });
   Pick(pickers::kDriver, ctx_, 0, rights::kView, true);
   EXPECT_EQ(picked, QList<int>({3}));
+  EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join("|").toStdString();
+}
+
+// The licence as today's waybill names it is saved and read again; the one box of older
+// versions and the series and number are each filled from the other when only one is typed.
+TEST_F(DriverTest, TheLicenceIsSavedAndReadAgain) {
+  const struct {
+    const char* certificate;
+    const char* series;
+    const char* number;
+    const char* issued;
+    const char* stored;  // SERTIFICATE/LICSERIES/LICNUMBER/LICDATE as saved
+  } cases[] = {
+      {"", "99 12", "345678", "15.03.2019", "9912345678/99 12/345678/2019-03-15"},
+      {"7700123456", "", "", "", "7700123456/7700/123456/"},
+      {"АБ123", "", "", "01.02.2010", "АБ123//АБ123/2010-02-01"},
+      {"1234567890", "77 АВ", "000111", "", "1234567890/77 АВ/000111/"},  // both kept as typed
+      {"", "5500", "1234567", "", "/5500/1234567/"},  // eleven characters: too long for the box
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    const QString initials = QStringLiteral("Орлов %1.В.").arg(QChar(0x0410 + n));
+    const std::pair<const char*, QString> typed[] = {{"SERTIFICATE", c.certificate},
+                                                     {"LICSERIES", c.series},
+                                                     {"LICNUMBER", c.number},
+                                                     {"LICDATE", c.issued}};
+    TfmEdAdriver editor(ctx_);
+    TEdRefParams params = dictionaries::drivers();
+    params.Rights = rights::kAll;
+    onNextModal([&](QWidget*) {
+      type(editor.nameEdit(), initials);
+      for (const auto& [field, text] : typed) {
+        QWidget* box = editor.fieldWidget(field);
+        ASSERT_NE(box, nullptr) << field;
+        if (auto* date = qobject_cast<DateField*>(box)) box = date->lineEdit();
+        box->setFocus();
+        type(box, text);
+      }
+      editor.nameEdit()->setFocus();
+      EXPECT_TRUE(editor.Save()) << messages_.texts().join("|").toStdString();
+      editor.reject();
+    });
+    editor.Execute(params, 0);
+    const QVariant key = editor.savedKey();
+    ASSERT_TRUE(key.isValid()) << n;
+    db::Transaction tr(base_.db());
+    db::Query q(base_.db(), &tr);
+    q.setSql("select SERTIFICATE, LICSERIES, LICNUMBER, LICDATE from AVDRIVER where DRIVER=" +
+             key.toString());
+    q.open();
+    ASSERT_FALSE(q.isEmpty());
+    const QString stored =
+        QStringList({q.field(0).asString().trimmed(), q.field(1).asString(), q.field(2).asString(),
+                     q.field(3).isNull() ? QString() : q.field(3).asDate().toString(Qt::ISODate)})
+            .join('/');
+    EXPECT_EQ(stored, QString::fromUtf8(c.stored)) << n;
+    q.close();
+    tr.commit();
+
+    // Read again: the boxes show what was saved.
+    TfmEdAdriver again(ctx_);
+    onNextModal([&](QWidget*) {
+      const QStringList parts = QString::fromUtf8(c.stored).split('/');
+      EXPECT_EQ(qobject_cast<QLineEdit*>(again.fieldWidget("LICSERIES"))->text(), parts[1]) << n;
+      EXPECT_EQ(qobject_cast<QLineEdit*>(again.fieldWidget("LICNUMBER"))->text(), parts[2]) << n;
+      EXPECT_EQ(qobject_cast<DateField*>(again.fieldWidget("LICDATE"))->date(),
+                QDate::fromString(parts[3], Qt::ISODate))
+          << n;
+      again.reject();
+    });
+    again.Execute(params, key.toInt());
+  }
   EXPECT_TRUE(messages_.messages.empty()) << messages_.texts().join("|").toStdString();
 }
 

@@ -320,6 +320,68 @@ TEST_F(VehicleTest, MoneyAndTheDepreciationRateShowTwoDecimals) {
       });
 }
 
+// The kinds of communication and carriage a new waybill of the vehicle starts with: chosen by
+// name, stored as their numbers (0: not chosen), shown again by name.
+TEST_F(VehicleTest, TheKindsOfCommunicationAndCarriageAreSavedAndReadAgain) {
+  sampleData();
+  ListSpec vehicles = vehiclebooks::vehicles(nullptr);
+  vehicles.Rights = 15;
+  const struct {
+    int communication;
+    int carriage;
+    const char* shownCommunication;
+    const char* shownCarriage;
+  } cases[] = {
+      {3, 3, "междугородное", "такси"},
+      {0, 5, "не выбран", "для собственных нужд"},
+      {4, 1, "международное", "регулярная"},
+  };
+  {
+    TfmEdAcar car(ctx_);
+    whileShown(
+        car, [&] { return car.Execute(vehicles, 1); },
+        [&] {
+          auto* communication = qobject_cast<QComboBox*>(car.fieldWidget("COMMKIND"));
+          auto* carriage = qobject_cast<QComboBox*>(car.fieldWidget("CARRKIND"));
+          ASSERT_TRUE(communication && carriage);
+          EXPECT_EQ(communication->currentIndex(), -1);  // null: nothing shown
+          QStringList names;
+          for (int i = 0; i < carriage->count(); ++i) names << carriage->itemText(i);
+          EXPECT_EQ(names.join('|'),
+                    "не выбран|регулярная|заказная|такси|грузовая|для собственных нужд");
+          closeEditor(&car);
+        });
+  }
+  for (const auto& c : cases) {
+    TfmEdAcar car(ctx_);
+    whileShown(
+        car, [&] { return car.Execute(vehicles, 1); },
+        [&] {
+          auto* communication = qobject_cast<QComboBox*>(car.fieldWidget("COMMKIND"));
+          auto* carriage = qobject_cast<QComboBox*>(car.fieldWidget("CARRKIND"));
+          communication->setCurrentIndex(communication->findData(c.communication));
+          carriage->setCurrentIndex(carriage->findData(c.carriage));
+          EXPECT_TRUE(car.Save()) << messages_.texts().join("|").toStdString();
+          closeEditor(&car);
+        });
+    EXPECT_EQ(
+        count("select count(*) from AVCAR where CAR = 1 and COMMKIND = " +
+              QString::number(c.communication) + " and CARRKIND = " + QString::number(c.carriage)),
+        1)
+        << c.shownCarriage;
+    TfmEdAcar again(ctx_);
+    whileShown(
+        again, [&] { return again.Execute(vehicles, 1); },
+        [&] {
+          EXPECT_EQ(qobject_cast<QComboBox*>(again.fieldWidget("COMMKIND"))->currentText(),
+                    QString::fromUtf8(c.shownCommunication));
+          EXPECT_EQ(qobject_cast<QComboBox*>(again.fieldWidget("CARRKIND"))->currentText(),
+                    QString::fromUtf8(c.shownCarriage));
+          closeEditor(&again);
+        });
+  }
+}
+
 TEST_F(VehicleTest, VehicleListShowsTheCurrentRowAndDeleteTakesTheVehicleOut) {
   sampleData();
   sql("insert into AVFASTENING (FASTEN, DRIVER, CAR, FIRSTDR) values (1, 1, 1, 1)");

@@ -222,11 +222,13 @@ ListSpec drivers(const TUser* user) {
   s.NameLabel = QStringLiteral("Инициалы водителя : ");
   s.KeyProcName = QStringLiteral("GET_AVDRIVER_ID");
   s.InsertSql = QStringLiteral(
-      "insert into AVDRIVER (DRIVER, SUBDIV, INITIALS, FULLINIT, SERTIFICATE,TN,CLASS) values "
-      "(:DRIVER, :SUBDIV, :INITIALS, :FULLINIT, :SERTIFICATE,:TN,:CLASS)");
+      "insert into AVDRIVER (DRIVER, SUBDIV, INITIALS, FULLINIT, SERTIFICATE,TN,CLASS,"
+      "LICSERIES,LICNUMBER,LICDATE) values (:DRIVER, :SUBDIV, :INITIALS, :FULLINIT, "
+      ":SERTIFICATE,:TN,:CLASS,:LICSERIES,:LICNUMBER,:LICDATE)");
   s.ModifySql = QStringLiteral(
       "update AVDRIVER set SUBDIV = :SUBDIV, INITIALS = :INITIALS, FULLINIT = :FULLINIT, "
-      "SERTIFICATE=:SERTIFICATE, TN=:TN, CLASS=:CLASS where DRIVER = :OLD_DRIVER");
+      "SERTIFICATE=:SERTIFICATE, TN=:TN, CLASS=:CLASS, LICSERIES=:LICSERIES, "
+      "LICNUMBER=:LICNUMBER, LICDATE=:LICDATE where DRIVER = :OLD_DRIVER");
   // A driver is never deleted: the waybills keep naming him.
   s.DeleteSql = QStringLiteral("update AVDRIVER set DISMISS = 1  where DRIVER = :DRIVER");
   s.RefreshSql =

@@ -5,6 +5,7 @@
 #include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/query.h"
+#include "refs/driverlicence.h"
 #include "refs/ui/dictionaryspecs.h"
 
 #include <QFormLayout>
@@ -69,11 +70,22 @@ TfmEdAdriver::TfmEdAdriver(FrameworkContext& ctx, QWidget* parent)
   addField(FieldSpec::text(QStringLiteral("FULLINIT"), QStringLiteral("Полное ФИО :"), 55));
   addField(dictionaries::subdivisionLookup(QStringLiteral("Подразделение :")));
   addField(FieldSpec::text(QStringLiteral("SERTIFICATE"), QStringLiteral("Вод. удост. №:"), 10));
+  // The licence as today's waybill names it; the box above keeps the number older print forms
+  // read, and each is filled from the other when only one is typed (driverlicence).
+  addField(FieldSpec::text(QStringLiteral("LICSERIES"), QStringLiteral("Серия ВУ:"), 10));
+  addField(FieldSpec::text(QStringLiteral("LICNUMBER"), QStringLiteral("Номер ВУ:"), 20));
+  addField(
+      FieldSpec::of(FieldSpec::Date, QStringLiteral("LICDATE"), QStringLiteral("Дата выдачи:")));
   addField(
       FieldSpec::of(FieldSpec::Integer, QStringLiteral("TN"), QStringLiteral("Табельный номер:")));
   addField(FieldSpec::of(FieldSpec::Integer, QStringLiteral("CLASS"), QStringLiteral("Класс:")));
   // The list joins the subdivisions: a driver without one is kept under 0, not under null.
   controller().nullDefaults.insert(QStringLiteral("SUBDIV"), 0);
+}
+
+bool TfmEdAdriver::BeforeSave() {
+  if (controller().record().modified()) driverlicence::completeCard(controller().record());
+  return TfmAbstrEdRef::BeforeSave();
 }
 
 void TfmEdAdriver::showEvent(QShowEvent* e) {

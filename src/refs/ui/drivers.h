@@ -38,13 +38,15 @@ class TfmLsAdriver : public TfmAbstrLsRef {
   QLabel* otherCar_;
 };
 
-// The driver: initials (the name shown on waybills), full name, subdivision, licence, personnel
-// number and class. A driver saved without a subdivision gets 0.
+// The driver: initials (the name shown on waybills), full name, subdivision, licence (the one
+// box of older versions, and series, number and date of issue), personnel number and class. A
+// driver saved without a subdivision gets 0.
 class TfmEdAdriver : public TfmAbstrEdRef {
   Q_OBJECT
  public:
   explicit TfmEdAdriver(FrameworkContext& ctx, QWidget* parent = nullptr);
 
  protected:
+  bool BeforeSave() override;
   void showEvent(QShowEvent* e) override;
 };

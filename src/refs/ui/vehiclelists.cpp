@@ -17,12 +17,12 @@ namespace {
 // The columns of AVCAR that its editor writes, in the order of the insert.
 const QStringList& vehicleColumns() {
   static const QStringList columns = {
-      "CAR",      "SUBDIV",  "CLIENT",  "FUEL",   "TRAILER",  "KIND",    "MARK",
-      "STNUMBER", "HBREAK",  "MBREAK",  "HIN",    "MINUTIN",  "HOUT",    "MOUT",
-      "KMNORM",   "HNORM",   "KMLIMIT", "HLIMIT", "STKM",     "STHOURS", "TWO",
-      "WEIGHT",   "TONNAGE", "SHASSIS", "ENGINE", "SDATE",    "FRAME",   "BODY",
-      "ZDNKOD",   "VIN",     "MODELTC", "TYPETC", "CATEGORY", "POWR",    "TMOTO",
-      "INVENT",   "ROUTE",   "BALANS",  "NORMA",  "TANK",     "CODFC"};
+      "CAR",      "SUBDIV",   "CLIENT",  "FUEL",    "TRAILER", "KIND",   "MARK",    "STNUMBER",
+      "HBREAK",   "MBREAK",   "HIN",     "MINUTIN", "HOUT",    "MOUT",   "KMNORM",  "HNORM",
+      "KMLIMIT",  "HLIMIT",   "STKM",    "STHOURS", "TWO",     "WEIGHT", "TONNAGE", "SHASSIS",
+      "ENGINE",   "SDATE",    "FRAME",   "BODY",    "ZDNKOD",  "VIN",    "MODELTC", "TYPETC",
+      "CATEGORY", "POWR",     "TMOTO",   "INVENT",  "ROUTE",   "BALANS", "NORMA",   "TANK",
+      "CODFC",    "COMMKIND", "CARRKIND"};
   return columns;
 }
 

@@ -1,5 +1,6 @@
 #include "refs/ui/vehicles.h"
 
+#include "app/waybillkinds.h"
 #include "framework/ui/fieldbinding.h"
 #include "framework/ui/querygrid.h"
 #include "platform/dberror.h"
@@ -87,6 +88,14 @@ QHBoxLayout* boxesWithUnits(const QList<QPair<QWidget*, QString>>& parts) {
   }
   row->addStretch(1);
   return row;
+}
+
+// A kind of the waybill by its name; 0 is "not chosen", the numbers follow the list.
+FieldSpec kindChoice(const QString& field, const QString& label, const QStringList& names) {
+  FieldSpec f = FieldSpec::of(FieldSpec::Choice, field, label);
+  f.choices.append({0, QStringLiteral("не выбран")});
+  for (int i = 0; i < names.size(); ++i) f.choices.append({i + 1, names[i]});
+  return f;
 }
 
 }  // namespace
@@ -182,6 +191,11 @@ TfmEdAcar::TfmEdAcar(FrameworkContext& ctx, QWidget* parent)
                                      QStringLiteral("select * from FUELCARD"),
                                      QStringLiteral("CODFC"), QStringLiteral("NUM"),
                                      QStringLiteral("FUELCARD"), QString(), pickers::kFuelCard));
+  // What a new waybill of the vehicle starts with; the waybill may name others.
+  addFieldTo(left, kindChoice(QStringLiteral("COMMKIND"), QStringLiteral("Вид сообщения:"),
+                              waybillkinds::communicationNames()));
+  addFieldTo(left, kindChoice(QStringLiteral("CARRKIND"), QStringLiteral("Вид перевозки:"),
+                              waybillkinds::carriageNames()));
   two_ = addFlag(QStringLiteral("TWO"), QStringLiteral("Два водителя"), left);
   tmoto_ = addFlag(QStringLiteral("TMOTO"), QStringLiteral("Учет пробега в моточасах"), left);
 

@@ -1,0 +1,144 @@
+// A database of version 33 brought to 34: the waybill's checks and kinds, the driver's licence,
+// the vehicle's kinds, the password hash and the organisation's ОГРН and phone.
+#include "db/upgrade/upgrade.h"
+#include "platform/query.h"
+#include "support/testdatabase.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using testsupport::TestDatabase;
+
+namespace {
+
+const std::pair<const char*, const char*> kNewColumns[] = {
+    {"AVROADLIST", "MEDPRE"},    {"AVROADLIST", "MEDPRERES"},  {"AVROADLIST", "MEDPRENAME"},
+    {"AVROADLIST", "MEDPOST"},   {"AVROADLIST", "MEDPOSTRES"}, {"AVROADLIST", "MEDPOSTNAME"},
+    {"AVROADLIST", "TECHCHECK"}, {"AVROADLIST", "TECHNAME"},   {"AVROADLIST", "LICSERIES"},
+    {"AVROADLIST", "LICNUMBER"}, {"AVROADLIST", "LICDATE"},    {"AVROADLIST", "COMMKIND"},
+    {"AVROADLIST", "CARRKIND"},  {"AVROADLIST", "KMCHANGE"},   {"AVDRIVER", "LICSERIES"},
+    {"AVDRIVER", "LICNUMBER"},   {"AVDRIVER", "LICDATE"},      {"AVCAR", "COMMKIND"},
+    {"AVCAR", "CARRKIND"},       {"USERS", "PASSHASH"},
+};
+
+void exec(TestDatabase& base, const QString& sql) {
+  db::Query q(base.db());
+  q.setSql(sql);
+  q.exec();
+  base.tr().commit();
+}
+
+QStringList rows(TestDatabase& base, const QString& sql) {
+  db::Query q(base.db());
+  q.setSql(sql);
+  QStringList out;
+  for (q.open(); !q.eof(); q.next()) {
+    QStringList cells;
+    for (int i = 0; i < q.fieldCount(); ++i)
+      cells << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString().trimmed());
+    out << cells.join(QLatin1Char('|'));
+  }
+  q.close();
+  base.tr().commit();
+  return out;
+}
+
+// Every column of every table as the database declares it, in the order of the table: the
+// implicit domains' own names differ between databases and are left out.
+QStringList structure(TestDatabase& base) {
+  return rows(base, QStringLiteral(
+                        "select trim(RF.RDB$RELATION_NAME), trim(RF.RDB$FIELD_NAME), "
+                        "F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_LENGTH, "
+                        "F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_SCALE, coalesce(RF.RDB$NULL_FLAG, 0), "
+                        "iif(RF.RDB$FIELD_SOURCE starting with 'RDB$', '', "
+                        "trim(RF.RDB$FIELD_SOURCE)) "
+                        "from RDB$RELATION_FIELDS RF join RDB$RELATIONS R on "
+                        "R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME join RDB$FIELDS F on "
+                        "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                        "where coalesce(R.RDB$SYSTEM_FLAG, 0) = 0 "
+                        "order by RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"));
+}
+
+QStringList constantRows(TestDatabase& base) {
+  return rows(base, QStringLiteral("select IDCONST, NAME, CNST from SPCONST order by IDCONST"));
+}
+
+// A new database taken back to version 33: without the columns and constants 34 brings.
+void makeVersion33(TestDatabase& base) {
+  for (const auto& [table, column] : kNewColumns)
+    exec(base, QStringLiteral("alter table %1 drop %2").arg(table, column));
+  exec(base, "delete from SPCONST where IDCONST in ('OGRN', 'ORGPHONE')");
+  exec(base, "update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
+}
+
+TEST(Step34, AVersion33DatabaseEndsAsANewOne) {
+  TestDatabase fresh;
+  TestDatabase base;
+  const QStringList expected = structure(fresh);
+  const QStringList expectedConstants = constantRows(fresh);
+  ASSERT_TRUE(expected.join('\n').contains("AVROADLIST|MEDPRE|"));
+
+  makeVersion33(base);
+  ASSERT_NE(structure(base), expected);
+  EXPECT_EQ(upgrade::readVersion(base.db()), (upgrade::Version{33, 0}));
+
+  const upgrade::Result r = upgrade::run(base.db());
+  EXPECT_EQ(r.outcome, upgrade::Outcome::Upgraded);
+  EXPECT_EQ(r.to, (upgrade::Version{34, 0}));
+  EXPECT_EQ(upgrade::readVersion(base.db()), (upgrade::Version{34, 0}));
+  EXPECT_EQ(structure(base), expected);
+  EXPECT_EQ(constantRows(base), expectedConstants);
+
+  // Interrupted after its work and run again (the version not yet recorded): nothing fails,
+  // nothing changes, and a value typed meanwhile is kept.
+  exec(base, "update SPCONST set CNST = '1027700132195' where IDCONST = 'OGRN'");
+  exec(base, "update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
+  EXPECT_EQ(upgrade::run(base.db()).to, (upgrade::Version{34, 0}));
+  EXPECT_EQ(structure(base), expected);
+  EXPECT_EQ(rows(base, "select CNST from SPCONST where IDCONST = 'OGRN'"),
+            QStringList{"1027700132195"});
+}
+
+// The licence number a driver's card kept becomes the licence's series and number; a licence
+// already filled in is not touched when the step runs again.
+TEST(Step34, TheDriversLicenceComesFromTheCertificateNumber) {
+  TestDatabase base;
+  makeVersion33(base);
+  const struct {
+    int driver;
+    const char* certificate;  // nullptr: null
+    const char* series;
+    const char* number;
+  } cases[] = {
+      {1, "9912345678", "9912", "345678"},        // a licence of today's form: 4 + 6 digits
+      {2, "77АВ123456", "<null>", "77АВ123456"},  // an older form: kept whole
+      {3, " 12345", "<null>", "12345"},          {4, "", "<null>", "<null>"},
+      {5, nullptr, "<null>", "<null>"},
+  };
+  for (const auto& c : cases)
+    exec(base, QStringLiteral("insert into AVDRIVER (DRIVER, SUBDIV, INITIALS, SERTIFICATE) "
+                              "values (%1, 0, 'Водитель %1', %2)")
+                   .arg(c.driver)
+                   .arg(c.certificate ? QStringLiteral("'%1'").arg(QString::fromUtf8(c.certificate))
+                                      : QStringLiteral("null")));
+  upgrade::run(base.db());
+  const QString read =
+      QStringLiteral("select LICSERIES, LICNUMBER, SERTIFICATE from AVDRIVER where DRIVER = %1");
+  for (const auto& c : cases) {
+    const QString certificate =
+        c.certificate ? QString::fromUtf8(c.certificate).trimmed() : QStringLiteral("<null>");
+    EXPECT_EQ(rows(base, read.arg(c.driver)),
+              QStringList{
+                  QStringLiteral("%1|%2|%3")
+                      .arg(QString::fromUtf8(c.series), QString::fromUtf8(c.number), certificate)})
+        << c.driver;
+  }
+
+  exec(base, "update AVDRIVER set LICSERIES = '9913', LICNUMBER = '000111' where DRIVER = 1");
+  exec(base, "update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
+  upgrade::run(base.db());
+  EXPECT_EQ(rows(base, read.arg(1)), QStringList{"9913|000111|9912345678"});
+}
+
+}  // namespace

@@ -122,7 +122,9 @@ BEGIN
 END)";
 
 // Databases of the first release carry a constraint on the client-service lines under one of
-// two names, depending on how they were built; the first one found goes.
+// two names, depending on how they were built; the first one found (in name order) goes. A
+// database with both, which none is known to have, would lose the other one too if the step
+// ran a second time.
 void dropOldClientLineConstraint(Context& ctx) {
   const QString name = ctx.scalar(QStringLiteral(
       "select trim(RDB$CONSTRAINT_NAME) from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = "
@@ -138,8 +140,8 @@ void step1(Context& ctx) {
   // Older tools made the number generator under either case.
   ctx.dropGenerator(QStringLiteral("GEN_SNUMBER"));
   ctx.dropGenerator(QStringLiteral("gen_snumber"));
-  // These two constraints are the only ones besides INTEG_22 that the table of fuel lines ever
-  // had, so "drop them when present" is the same as asking for one other than INTEG_22 first.
+  // The old fuel lines' keys to the waybill and the fuel: each goes when it is there, which
+  // asking first for a constraint other than the table's own key INTEG_22 would add nothing to.
   ctx.dropConstraint(QStringLiteral("AVROADGSM"), QStringLiteral("INTEG_63"));
   ctx.dropConstraint(QStringLiteral("AVROADGSM"), QStringLiteral("INTEG_64"));
   ctx.dropTrigger(QStringLiteral("TD_AVOBJ"));
@@ -167,12 +169,11 @@ void step1(Context& ctx) {
 
 // ---------------------------------------------------------------- step 5
 
-// The four dictionaries of defects and conclusions had 50-character names in the first
-// release; they are widened together when the battery conclusions still are narrow. The table
+// The four dictionaries of defects and conclusions had narrower names in the first releases;
+// they are widened together when the battery conclusions' names are below 120 bytes. The table
 // that decides is widened last: a step stopped half-way then finds it narrow again and widens
 // the rest, where widening it first would leave the others narrow for good. ALTER COLUMN TYPE
-// keeps the values and the column's place, which the old copy through a temporary column did
-// not.
+// keeps the values and the column's place, which a copy through a temporary column would not.
 void step5(Context& ctx) {
   const QString deciding = QStringLiteral("AVACZK");
   const QString name = QStringLiteral("NAME");
@@ -258,7 +259,7 @@ void step11(Context& ctx) {
   }
   if (inserts.size() != 9)
     throw db::DbError(
-        QStringLiteral("В сценарии новой базы данных не девять стандартных видов заправки."));
+        QStringLiteral("В сценарии новой базы данных нет девяти стандартных видов заправки."));
   // One transaction: the kinds are never seen half-written.
   db::Query q(ctx.database(), &ctx.transaction());
   q.setParamCheck(false);

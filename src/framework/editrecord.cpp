@@ -28,6 +28,37 @@ bool looksNumeric(const QString& t) {
   return digit;
 }
 
+// A time of day typed as h:mm, hh:mm, h.mm, hhmm or hh:mm:ss; nullopt when it is none.
+std::optional<QTime> readTimeOfDay(const QString& t) {
+  for (const char* format : {"H:mm", "HH:mm", "H.mm", "HHmm", "H:mm:ss", "HH:mm:ss"}) {
+    const QTime time = QTime::fromString(t, QString::fromLatin1(format));
+    if (time.isValid()) return time;
+  }
+  return std::nullopt;
+}
+
+// A moment typed as a date and, after a space, a time of day; a date alone is its midnight.
+// What is wrong with the text otherwise.
+struct Moment {
+  QDateTime value;
+  QString problem;
+};
+Moment readMoment(const QString& t) {
+  const qsizetype space = t.indexOf(QLatin1Char(' '));
+  const QString datePart = space < 0 ? t : t.left(space);
+  const QString timePart = space < 0 ? QString() : t.mid(space + 1).trimmed();
+  const QDate date = QDate::fromString(datePart, QStringLiteral("dd.MM.yyyy"));
+  if (!date.isValid()) {
+    if (space < 0 && readTimeOfDay(t))
+      return {{}, QStringLiteral("время %1 без даты: укажите дату.").arg(t)};
+    return {{}, QStringLiteral("\"%1\" не является датой (дд.мм.гггг).").arg(datePart)};
+  }
+  if (timePart.isEmpty()) return {QDateTime(date, QTime(0, 0)), {}};
+  const std::optional<QTime> time = readTimeOfDay(timePart);
+  if (!time) return {{}, QStringLiteral("\"%1\" не является временем (чч:мм).").arg(timePart)};
+  return {QDateTime(date, *time), {}};
+}
+
 QString numberText(const QVariant& v) {
   if (v.userType() == qMetaTypeId<Decimal4>()) {
     QString s = v.value<Decimal4>().toString(4);
@@ -134,9 +165,10 @@ QString EditRecord::conversionProblem(const QString& field, const QString& text)
       if (looksNumeric(t)) return QStringLiteral("Число %1 слишком велико.").arg(t);
       return QStringLiteral("\"%1\" не является числом.").arg(t);
     case db::Query::FieldKind::Date:
-    case db::Query::FieldKind::DateTime:
       if (t.isEmpty() || QDate::fromString(t, QStringLiteral("dd.MM.yyyy")).isValid()) return {};
       return QStringLiteral("\"%1\" не является датой (дд.мм.гггг).").arg(t);
+    case db::Query::FieldKind::DateTime:
+      return t.isEmpty() ? QString() : readMoment(t).problem;
     case db::Query::FieldKind::Text: {
       const int max = length(field);
       if (max > 0 && text.size() > max)
@@ -165,9 +197,10 @@ std::optional<QVariant> EditRecord::convert(const QString& field, const QString&
       return QVariant(p.toDouble());
     }
     case db::Query::FieldKind::Date:
-    case db::Query::FieldKind::DateTime:
       return t.isEmpty() ? QVariant()
                          : QVariant(QDate::fromString(t, QStringLiteral("dd.MM.yyyy")));
+    case db::Query::FieldKind::DateTime:
+      return t.isEmpty() ? QVariant() : QVariant(readMoment(t).value);
     default:
       return QVariant(text);
   }

@@ -19,6 +19,7 @@ struct FieldSpec {
     Integer,   // whole numbers
     Number,    // numbers with decimals, typed with a comma or a point
     Date,      // dd.mm.yyyy
+    Moment,    // a timestamp: dd.mm.yyyy and hh:mm side by side
     Check,     // a switch stored as 0 / 1
     Choice,    // one of fixed values, shown by their names
     Lookup,    // a key of another table, shown by its name (a lookup box)

@@ -17,7 +17,14 @@ EditorPages::EditorPages(QTabWidget* tabs, QObject* parent) : QObject(parent), t
 }
 
 int EditorPages::addFace(QWidget* page, const QString& caption, QList<QAction*> actions) {
-  return addLines(page, caption, std::move(actions));
+  return addRecordPage(page, caption, std::move(actions));
+}
+
+int EditorPages::addRecordPage(QWidget* page, const QString& caption, QList<QAction*> actions) {
+  const int index = addLines(page, caption, std::move(actions));
+  pages_[index].record = true;
+  tabs_->setTabVisible(index, true);
+  return index;
 }
 
 int EditorPages::addLines(QWidget* page, const QString& caption, QList<QAction*> actions,
@@ -47,12 +54,13 @@ void EditorPages::setListActions(QAction* add, QAction* edit, QAction* del) {
 
 void EditorPages::setLinesHidden(bool hidden) {
   hidden_ = hidden;
-  if (hidden && tabs_->currentIndex() > 0) tabs_->setCurrentIndex(0);
-  for (int i = 1; i < pages_.size(); ++i) tabs_->setTabVisible(i, !hidden);
+  if (hidden && !onFace()) tabs_->setCurrentIndex(0);
+  for (int i = 1; i < pages_.size(); ++i) tabs_->setTabVisible(i, !hidden || pages_[i].record);
 }
 
 bool EditorPages::onFace() const {
-  return tabs_->currentIndex() <= 0;
+  const int i = tabs_->currentIndex();
+  return i <= 0 || (i < pages_.size() && pages_[i].record);
 }
 
 bool EditorPages::backToFace() {

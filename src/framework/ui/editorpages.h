@@ -8,10 +8,11 @@ class QAction;
 class QTabWidget;
 class QWidget;
 
-// The tabs of an editor whose record has lines: the face with the record itself, and line tabs
-// that show lists of the record's lines. The line tabs show only while the record is saved and
-// unchanged; each tab shows its own actions; the list actions (Add, Edit, Delete) work on the
-// list of the tab shown. Esc on a line tab first goes back to the face.
+// The tabs of an editor whose record has lines: the face with the record itself (and any more
+// pages of the record's own fields), and line tabs that show lists of the record's lines. The
+// line tabs show only while the record is saved and unchanged; the record's pages always show;
+// each tab shows its own actions; the list actions (Add, Edit, Delete) work on the list of the
+// tab shown. Esc on a line tab first goes back to the face.
 class EditorPages : public QObject {
   Q_OBJECT
  public:
@@ -20,6 +21,8 @@ class EditorPages : public QObject {
   QTabWidget* tabs() const { return tabs_; }
   // The face: the first tab added.
   int addFace(QWidget* page, const QString& caption, QList<QAction*> actions);
+  // Another page of the record's own fields: shown with the face, edited and saved with it.
+  int addRecordPage(QWidget* page, const QString& caption, QList<QAction*> actions);
   // A tab of lines; the list actions serve its list when it has one.
   int addLines(QWidget* page, const QString& caption, QList<QAction*> actions,
                ListPanel* list = nullptr);
@@ -29,6 +32,7 @@ class EditorPages : public QObject {
   // Hides every tab but the face (changes pending, or a record not yet saved) or shows them all.
   void setLinesHidden(bool hidden);
   bool linesHidden() const { return hidden_; }
+  // The face or another page of the record is shown.
   bool onFace() const;
   // Goes back to the face when a line tab is shown; false when the face was shown already.
   bool backToFace();
@@ -43,6 +47,7 @@ class EditorPages : public QObject {
     QWidget* widget;
     QList<QAction*> actions;
     ListPanel* list;
+    bool record = false;
   };
   void showActionsOf(int index);
 

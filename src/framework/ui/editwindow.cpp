@@ -3,6 +3,7 @@
 #include "framework/ui/datefield.h"
 #include "framework/ui/editorpages.h"
 #include "framework/ui/fieldbinding.h"
+#include "framework/ui/momentfield.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
 
@@ -80,6 +81,12 @@ void TfmAbstrEdRef::registerBinding(FieldBinding* binding) {
   binding->widget()->installEventFilter(this);
   if (auto* date = qobject_cast<DateField*>(binding->widget()))
     date->lineEdit()->installEventFilter(this);
+  if (auto* moment = qobject_cast<MomentField*>(binding->widget())) {
+    moment->dateField()->lineEdit()->installEventFilter(this);
+    moment->timeEdit()->installEventFilter(this);
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(binding->widget()); combo && combo->lineEdit())
+    combo->lineEdit()->installEventFilter(this);
 }
 
 QWidget* TfmAbstrEdRef::addField(const FieldSpec& spec) {

@@ -7,6 +7,7 @@
 #include "framework/refparams.h"
 #include "framework/routines.h"
 #include "framework/ui/datefield.h"
+#include "framework/ui/momentfield.h"
 #include "platform/dberror.h"
 #include "platform/decimal.h"
 #include "platform/messages.h"
@@ -73,6 +74,8 @@ QWidget* FieldBinding::makeWidget(QWidget* parent) {
       return new LookupBox(ctx_, spec_, parent);
     case FieldSpec::Date:
       return new DateField(parent);
+    case FieldSpec::Moment:
+      return new MomentField(parent);
     case FieldSpec::Computed: {
       auto* w = new QLineEdit(parent);
       w->setReadOnly(true);
@@ -101,12 +104,25 @@ void FieldBinding::adoptWidget(QWidget* widget) {
         emit changed();
       }
     });
+  } else if (auto* w = qobject_cast<QComboBox*>(widget); w && isTextCombo()) {
+    // A text the person types or picks from the usual ones the list offers.
+    connect(w->lineEdit(), &QLineEdit::editingFinished, this, [this] { apply(); });
+    connect(w->lineEdit(), &QLineEdit::textEdited, this, &FieldBinding::edited);
+    connect(w, &QComboBox::activated, this, [this] {
+      if (!showing_) apply();
+    });
+    w->lineEdit()->installEventFilter(this);
   } else if (auto* w = qobject_cast<QComboBox*>(widget)) {
     if (w->count() == 0)
       for (const auto& [value, name] : spec_.choices) w->addItem(name, value);
     connect(w, &QComboBox::currentIndexChanged, this, [this] {
       if (!showing_) apply();
     });
+  } else if (auto* w = qobject_cast<MomentField*>(widget)) {
+    connect(w, &MomentField::editingFinished, this, [this] { apply(); });
+    connect(w, &MomentField::edited, this, &FieldBinding::edited);
+    w->dateField()->lineEdit()->installEventFilter(this);
+    w->timeEdit()->installEventFilter(this);
   } else if (auto* w = qobject_cast<DateField*>(widget)) {
     connect(w, &DateField::editingFinished, this, [this] { apply(); });
     connect(w, &DateField::edited, this, &FieldBinding::edited);
@@ -133,6 +149,11 @@ bool FieldBinding::eventFilter(QObject* watched, QEvent* e) {
   return QObject::eventFilter(watched, e);
 }
 
+bool FieldBinding::isTextCombo() const {
+  auto* b = qobject_cast<QComboBox*>(widget_);
+  return b && b->isEditable() && spec_.kind == FieldSpec::Text && !qobject_cast<LookupBox*>(b);
+}
+
 bool FieldBinding::holds(const QWidget* w) const {
   for (; w; w = w->parentWidget())
     if (w == widget_) return true;
@@ -150,6 +171,12 @@ void FieldBinding::show() {
       e->setText(text);
   } else if (auto* d = qobject_cast<DateField*>(widget_)) {
     d->setText(record_.text(spec_.field));
+  } else if (auto* m = qobject_cast<MomentField*>(widget_)) {
+    m->setText(record_.text(spec_.field));
+  } else if (auto* b = qobject_cast<QComboBox*>(widget_); b && isTextCombo()) {
+    const QString text = record_.text(spec_.field);
+    b->setCurrentIndex(b->findText(text));
+    b->setEditText(text);
   } else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
     roundedText_.clear();
     if (spec_.kind == FieldSpec::Number && spec_.decimals >= 0 && !v.isNull()) {
@@ -191,6 +218,10 @@ bool FieldBinding::apply() {
   QString text;
   if (auto* d = qobject_cast<DateField*>(widget_)) {
     text = d->text();
+  } else if (auto* m = qobject_cast<MomentField*>(widget_)) {
+    text = m->text();
+  } else if (auto* b = qobject_cast<QComboBox*>(widget_); b && isTextCombo()) {
+    text = b->currentText();
   } else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
     text = e->text();
     // A quantity shown rounded to fewer decimals than stored and left as shown keeps its

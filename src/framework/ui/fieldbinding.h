@@ -11,8 +11,9 @@ class EditRecord;
 
 // One box of an editor bound to one column of the record. The box is made from the description,
 // or, in an editor laid out by hand, it is the window's own widget of the matching kind
-// (QLineEdit, DateField, QPlainTextEdit, QCheckBox, QComboBox, LookupBox, or a QLabel or
-// QLineEdit for a computed field).
+// (QLineEdit, DateField, MomentField, QPlainTextEdit, QCheckBox, QComboBox, LookupBox, or a
+// QLabel or QLineEdit for a computed field). An editable QComboBox bound to a text column holds
+// the text itself, its list only offers the usual ones.
 class FieldBinding : public QObject {
   Q_OBJECT
  public:
@@ -55,6 +56,7 @@ class FieldBinding : public QObject {
   QWidget* makeWidget(QWidget* parent);
   void adoptWidget(QWidget* widget);
   QVariant boxValue() const;
+  bool isTextCombo() const;
 
   FrameworkContext& ctx_;
   FieldSpec spec_;

@@ -31,9 +31,12 @@ std::string text(const QString& s) {
   return s.toStdString();
 }
 
-// The lines by which a database differs from the expected one; empty when there are none.
-std::string difference(const QString& expected, const QString& actual) {
-  return text(testsupport::dumpDifference(expected, actual));
+// Equal dumps, or a failure that lists the lines by which they differ.
+::testing::AssertionResult sameDump(const QString& expected, const QString& actual) {
+  const QString d = testsupport::dumpDifference(expected, actual);
+  if (d.isEmpty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the databases differ (- expected, + actual):\n"
+                                       << text(d);
 }
 
 void exec(TestDatabase& base, const QString& sql) {
@@ -101,8 +104,8 @@ TEST(Upgrade, Version0BecomesANewDatabase) {
   EXPECT_EQ(log.versions, kAllSteps);
   EXPECT_EQ(constant(old, "BASEVER"), "34");
   EXPECT_EQ(constant(old, "BASESUBVER"), "0");
-  EXPECT_EQ(difference(testsupport::schemaDump(fresh.db()), testsupport::schemaDump(old.db())), "");
-  EXPECT_EQ(difference(testsupport::dataDump(fresh.db()), testsupport::dataDump(old.db())), "");
+  EXPECT_TRUE(sameDump(testsupport::schemaDump(fresh.db()), testsupport::schemaDump(old.db())));
+  EXPECT_TRUE(sameDump(testsupport::dataDump(fresh.db()), testsupport::dataDump(old.db())));
 }
 
 // A step interrupted half-way is run again from its start: each step run a second time over
@@ -137,7 +140,7 @@ TEST(Upgrade, EveryStepRunTwiceGivesTheSameDatabase) {
     StepLog log;
     ASSERT_TRUE(runTo(base, reports.path(), step.version, log.progress()));
     EXPECT_EQ(log.versions, QStringList{step.version.text()});
-    ASSERT_EQ(difference(once, everything(base)), "");
+    ASSERT_TRUE(sameDump(once, everything(base)));
     before = step.version;
   }
 }
@@ -147,6 +150,10 @@ struct Resume {
   Version stoppedAt;
   QString firstStep;
 };
+
+void PrintTo(const Resume& c, std::ostream* os) {
+  *os << "stopped at " << text(c.stoppedAt.text());
+}
 
 class UpgradeResumes : public ::testing::TestWithParam<Resume> {};
 
@@ -163,7 +170,7 @@ TEST_P(UpgradeResumes, WithTheStepsItsVersionLacks) {
   EXPECT_EQ(log.versions, kAllSteps.mid(kAllSteps.indexOf(c.firstStep)));
   EXPECT_EQ(constant(base, "BASEVER"), "34");
   EXPECT_EQ(constant(base, "BASESUBVER"), "0");
-  EXPECT_EQ(difference(everything(fresh), everything(base)), "");
+  EXPECT_TRUE(sameDump(everything(fresh), everything(base)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Upgrade, UpgradeResumes,
@@ -179,7 +186,7 @@ TEST(Upgrade, LeavesANewerAndACurrentDatabaseUntouched) {
   EXPECT_EQ(same.outcome, Outcome::UpToDate);
   EXPECT_EQ(same.to, upgrade::current());
   EXPECT_TRUE(log.versions.isEmpty());
-  EXPECT_EQ(difference(before, everything(current)), "");
+  EXPECT_TRUE(sameDump(before, everything(current)));
 
   TestDatabase newer;
   exec(newer, "update SPCONST set CNST = '35' where IDCONST = 'BASEVER'");
@@ -188,7 +195,7 @@ TEST(Upgrade, LeavesANewerAndACurrentDatabaseUntouched) {
   EXPECT_EQ(refused.outcome, Outcome::Newer);
   EXPECT_EQ(refused.from, (Version{35, 0}));
   EXPECT_TRUE(log.versions.isEmpty());
-  EXPECT_EQ(difference(newerBefore, everything(newer)), "");
+  EXPECT_TRUE(sameDump(newerBefore, everything(newer)));
 }
 
 TEST(Upgrade, RefusedWhileAnotherConnectionIsOpen) {
@@ -205,7 +212,7 @@ TEST(Upgrade, RefusedWhileAnotherConnectionIsOpen) {
   }
   EXPECT_TRUE(log.versions.isEmpty());
   EXPECT_EQ(upgrade::readVersion(base.db()), (Version{0, 0}));
-  EXPECT_EQ(difference(before, testsupport::schemaDump(base.db())), "");
+  EXPECT_TRUE(sameDump(before, testsupport::schemaDump(base.db())));
 }
 
 }  // namespace

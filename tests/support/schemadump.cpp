@@ -17,15 +17,19 @@ namespace {
 
 const QString kNull = QStringLiteral("<null>");
 
-// Each row of a query as texts, nulls as <null>, CHAR values without trailing blanks.
-std::vector<QStringList> rows(db::Database& database, db::Transaction& tr, const QString& sql) {
+// Each row of a query as texts, nulls as <null>, CHAR values without trailing blanks; texts of
+// the catalogue trimmed, the rows of tables as they are.
+std::vector<QStringList> rows(db::Database& database, db::Transaction& tr, const QString& sql,
+                              bool trim = true) {
   std::vector<QStringList> out;
   db::Query q(database, &tr);
   q.setSql(sql);
   for (q.open(); !q.eof(); q.next()) {
     QStringList row;
     for (int i = 0; i < q.fieldCount(); ++i)
-      row << (q.field(i).isNull() ? kNull : q.field(i).asString().trimmed());
+      row << (q.field(i).isNull() ? kNull
+              : trim              ? q.field(i).asString().trimmed()
+                                  : q.field(i).asString());
     out.push_back(row);
   }
   return out;
@@ -398,9 +402,19 @@ void dumpGrants(db::Database& database, db::Transaction& tr, Sections& out) {
 QString rowsText(db::Database& database, db::Transaction& tr, const QString& title,
                  const QString& sql) {
   QString out;
-  for (const QStringList& r : rows(database, tr, sql))
+  for (const QStringList& r : rows(database, tr, sql, false))
     out += title + QLatin1Char(' ') + r.join(QStringLiteral(" | ")) + QLatin1Char('\n');
   return out;
+}
+
+// The rows of a table; nothing for a table the database does not have (yet).
+QString tableRows(db::Database& database, db::Transaction& tr, const QString& table,
+                  const QString& sql) {
+  if (rows(database, tr,
+           QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = '%1'").arg(table))
+          .empty())
+    return {};
+  return rowsText(database, tr, table, sql);
 }
 
 }  // namespace
@@ -421,17 +435,26 @@ QString schemaDump(db::Database& database) {
 QString dataDump(db::Database& database) {
   db::Transaction tr(database, db::Transaction::Access::ReadOnly);
   QString out;
-  out += rowsText(database, tr, QStringLiteral("SPCONST"),
-                  QStringLiteral("select IDCONST, NAME, CNST from SPCONST order by IDCONST"));
-  out += rowsText(database, tr, QStringLiteral("AVGSMT"),
-                  QStringLiteral("select AVGSMT, TYP, NAME from AVGSMT order by AVGSMT"));
-  out += rowsText(database, tr, QStringLiteral("AVKFNORMS"),
-                  QStringLiteral("select KFN, N, ZIMN from AVKFNORMS order by KFN"));
-  out += rowsText(database, tr, QStringLiteral("OPTPRINTRL"),
-                  QStringLiteral("select ROADLIST, MINUTIN, MINUTOUT from OPTPRINTRL order by "
-                                 "ROADLIST"));
-  out += rowsText(database, tr, QStringLiteral("USERS"),
-                  QStringLiteral("select USR, N, TYP, DEF from USERS order by USR"));
+  out += tableRows(database, tr, QStringLiteral("SPCONST"),
+                   QStringLiteral("select IDCONST, NAME, CNST from SPCONST order by IDCONST"));
+  out += tableRows(database, tr, QStringLiteral("AVGSMT"),
+                   QStringLiteral("select AVGSMT, TYP, NAME from AVGSMT order by AVGSMT"));
+  out += tableRows(database, tr, QStringLiteral("AVKFNORMS"),
+                   QStringLiteral("select KFN, N, ZIMN from AVKFNORMS order by KFN"));
+  out += tableRows(database, tr, QStringLiteral("OPTPRINTRL"),
+                   QStringLiteral("select ROADLIST, MINUTIN, MINUTOUT from OPTPRINTRL order by "
+                                  "ROADLIST"));
+  // A hash is salted, so only whether a user's password is kept as one is compared.
+  const bool hashes = !rows(database, tr,
+                            QStringLiteral("select 1 from RDB$RELATION_FIELDS where "
+                                           "RDB$RELATION_NAME = 'USERS' and RDB$FIELD_NAME = "
+                                           "'PASSHASH'"))
+                           .empty();
+  out += tableRows(database, tr, QStringLiteral("USERS"),
+                   QStringLiteral("select USR, N, TYP, DEF, %1 from USERS order by USR")
+                       .arg(hashes ? QStringLiteral("PASS, iif(PASSHASH is null, 'no hash', "
+                                                    "'hash')")
+                                   : QStringLiteral("PASS")));
   QStringList generators;
   for (const QStringList& r :
        rows(database, tr,

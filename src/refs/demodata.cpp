@@ -1,5 +1,6 @@
 #include "refs/demodata.h"
 
+#include "app/waybillkinds.h"
 #include "db/schema.h"
 #include "framework/lookup.h"
 #include "framework/routines.h"
@@ -54,21 +55,27 @@ const Subdivision kSubdivisions[] = {
 enum SubdivisionIndex { kColumn1, kColumn2, kMechanisation, kOfficeGarage, kWorkshop };
 
 // The kinds of vehicle and the waybill form each is printed on (TPL).
+// The kinds of communication and carriage are what a new waybill of the vehicle starts with:
+// the cars serve the management in town, the buses take the crews out to the sites on the
+// company's order, the trucks carry goods; a trailer has no waybill of its own.
 struct Kind {
   const char* name;
   int tpl;
   const char* typeTc;  // "Наименование (тип ТС)"
   const char* category;
+  int communication;  // waybillkinds
+  int carriage;
 };
 const Kind kKinds[] = {
-    {"Легковые", 5, "Легковой", "B"},
-    {"Автобусы", 3, "Автобус", "D"},
-    {"Грузовые", 6, "Грузовой бортовой", "C"},
-    {"Самосвалы", 6, "Самосвал", "C"},
-    {"Автокраны", 4, "Автокран", "C"},
-    {"Специальные", 2, "Специальный", "C"},
-    {"Дорожно-строительная техника", 1, "Самоходная машина", "D"},
-    {"Прицепы", 0, "Прицеп", "прицеп"},
+    {"Легковые", 5, "Легковой", "B", waybillkinds::Urban, waybillkinds::OwnNeeds},
+    {"Автобусы", 3, "Автобус", "D", waybillkinds::Suburban, waybillkinds::Ordered},
+    {"Грузовые", 6, "Грузовой бортовой", "C", waybillkinds::Intercity, waybillkinds::Cargo},
+    {"Самосвалы", 6, "Самосвал", "C", waybillkinds::Suburban, waybillkinds::Cargo},
+    {"Автокраны", 4, "Автокран", "C", waybillkinds::Urban, waybillkinds::OwnNeeds},
+    {"Специальные", 2, "Специальный", "C", waybillkinds::Urban, waybillkinds::OwnNeeds},
+    {"Дорожно-строительная техника", 1, "Самоходная машина", "D", waybillkinds::Suburban,
+     waybillkinds::OwnNeeds},
+    {"Прицепы", 0, "Прицеп", "прицеп", 0, 0},
 };
 enum KindIndex { kCar, kBus, kTruck, kDumpTruck, kCrane, kSpecial, kMachine, kTrailer };
 
@@ -385,6 +392,8 @@ class DemoFiller {
         {"DIVISION", QStringLiteral("ООО «СтройАвтоТранс»")},
         {"ADDRESS", QStringLiteral("460000, г. Оренбург, ул. Заводская, 7")},
         {"OKPO", QStringLiteral("12345678")},
+        {"OGRN", QStringLiteral("1025600001239")},
+        {"ORGPHONE", QStringLiteral("+7 (3532) 45-12-07")},
         {"MAINCHIEF", QStringLiteral("Кузьмина О.В.")},
         {"MAINRANK", QStringLiteral("Диспетчер")},
         {"AVTCHIEF", QStringLiteral("Белов А.Н.")},
@@ -520,10 +529,10 @@ class DemoFiller {
         "insert into AVCAR (CAR,DISMISS,SUBDIV,CLIENT,FUEL,TRAILER,KIND,MARK,STNUMBER,HBREAK,"
         "MBREAK,HIN,MINUTIN,HOUT,MOUT,KMNORM,HNORM,KMLIMIT,HLIMIT,STKM,STHOURS,TWO,WEIGHT,"
         "TONNAGE,SHASSIS,ENGINE,SDATE,FRAME,BODY,ZDNKOD,VIN,MODELTC,TYPETC,CATEGORY,POWR,TMOTO,"
-        "INVENT,ROUTE,BALANS,NORMA,TANK,CODFC) values (:CAR,0,:SUBDIV,0,:FUEL,0,:KIND,:MARK,"
-        ":STNUMBER,1,0,8,0,17,0,0,0,:KMLIMIT,:HLIMIT,:STKM,:STHOURS,:TWO,:WEIGHT,:TONNAGE,"
-        ":SHASSIS,:ENGINE,:SDATE,:FRAME,:BODY,:ZDNKOD,:VIN,:MODELTC,:TYPETC,:CATEGORY,:POWR,"
-        ":TMOTO,:INVENT,:ROUTE,:BALANS,:NORMA,:TANK,:CODFC)"));
+        "INVENT,ROUTE,BALANS,NORMA,TANK,CODFC,COMMKIND,CARRKIND) values (:CAR,0,:SUBDIV,0,:FUEL,"
+        "0,:KIND,:MARK,:STNUMBER,1,0,8,0,17,0,0,0,:KMLIMIT,:HLIMIT,:STKM,:STHOURS,:TWO,:WEIGHT,"
+        ":TONNAGE,:SHASSIS,:ENGINE,:SDATE,:FRAME,:BODY,:ZDNKOD,:VIN,:MODELTC,:TYPETC,:CATEGORY,"
+        ":POWR,:TMOTO,:INVENT,:ROUTE,:BALANS,:NORMA,:TANK,:CODFC,:COMMKIND,:CARRKIND)"));
     Statement base = statement(QStringLiteral(
         "update AVNORMFUEL set SUM100=:SUM100,RES1=:RES1,RES2=0,RES3=0,RES4=:RES4,TNKM=:TNKM,"
         "MOTOH=:MOTOH,WARM=:WARM,BUKS=0 where CAR=:CAR and KFN=0"));
@@ -581,7 +590,10 @@ class DemoFiller {
         car.set("ROUTE", model.kind == kBus ? routes_[3] : 0);
         car.set("BALANS", 450000.0 + 85000.0 * ((n * 5) % 17));
         car.set("NORMA", model.kind == kCar ? 14.29 : 10.0);
-        car.set("TANK", model.tank).set("CODFC", cardKey).exec();
+        car.set("TANK", model.tank).set("CODFC", cardKey);
+        const auto kindOrNull = [](int k) { return k > 0 ? QVariant(k) : QVariant(); };
+        car.set("COMMKIND", kindOrNull(kind.communication));
+        car.set("CARRKIND", kindOrNull(kind.carriage)).exec();
 
         base.set("CAR", key).set("SUM100", model.sum100).set("RES1", model.res1);
         base.set("RES4", model.res4).set("TNKM", model.tnkm).set("MOTOH", model.motoh);
@@ -629,8 +641,10 @@ class DemoFiller {
 
   void drivers() {
     Statement driver = statement(QStringLiteral(
-        "insert into AVDRIVER (DRIVER,DISMISS,SUBDIV,INITIALS,FULLINIT,SERTIFICATE,TN,CLASS) "
-        "values (:KEY,0,:SUBDIV,:INITIALS,:FULLINIT,:SERTIFICATE,:TN,:CLASS)"));
+        "insert into AVDRIVER (DRIVER,DISMISS,SUBDIV,INITIALS,FULLINIT,SERTIFICATE,TN,CLASS,"
+        "LICSERIES,LICNUMBER,LICDATE) values (:KEY,0,:SUBDIV,:INITIALS,:FULLINIT,:SERTIFICATE,"
+        ":TN,:CLASS,:LICSERIES,:LICNUMBER,:LICDATE)"));
+    const QDate today = QDate::currentDate();
     Statement pair = statement(QStringLiteral(
         "insert into AVFASTENING (FASTEN,DRIVER,CAR,FIRSTDR) values (:KEY,:DRIVER,:CAR,:FIRST)"));
     int person = 0;
@@ -642,7 +656,13 @@ class DemoFiller {
       const int key = newKey(QStringLiteral("GET_AVDRIVER_ID"));
       driver.set("KEY", key).set("SUBDIV", subdivision).set("FULLINIT", full);
       driver.set("INITIALS", ShortInitials(full).left(20));
-      driver.set("SERTIFICATE", QStringLiteral("56%1").arg(10000000 + person * 7919 % 9000000));
+      // A licence of today's form: the region's series and six digits, issued within the ten
+      // years it is valid for.
+      const QString licence = QStringLiteral("56%1").arg(10000000 + person * 7919 % 9000000);
+      driver.set("SERTIFICATE", licence);
+      driver.set("LICSERIES", licence.left(2) + QLatin1Char(' ') + licence.mid(2, 2));
+      driver.set("LICNUMBER", licence.mid(4));
+      driver.set("LICDATE", today.addDays(-30 - (person * 523) % 3500));
       driver.set("TN", 1001 + person).set("CLASS", 1 + person % 3).exec();
       ++person;
       return key;

@@ -1,3 +1,5 @@
+#include "app/bsp.h"
+#include "app/toolcnst.h"
 #include "framework/lookup.h"
 #include "platform/database.h"
 #include "platform/query.h"
@@ -170,6 +172,42 @@ TEST_F(DemoTest, FillsABelievableMotorPool) {
     EXPECT_GT(next, largest) << k.table;
     EXPECT_GE(next, 2) << k.table;  // 1 stays unused, as after the initialisation
   }
+}
+
+// What a waybill of today's rules takes from the reference books: every driver's licence, the
+// kinds of every vehicle but the trailers (which have no waybills), the organisation's ОГРН
+// (with its check digit right) and phone.
+TEST_F(DemoTest, FillsWhatTodaysWaybillTakesFromTheBooks) {
+  fillDemoData(base_.db(), base_.tr());
+  base_.tr().commit();
+  const std::pair<const char*, int> none[] = {
+      {"select count(*) from AVDRIVER where DRIVER>0 and (coalesce(LICSERIES,'')='' or "
+       "coalesce(LICNUMBER,'')='' or LICDATE is null or LICDATE > current_date or LICDATE < "
+       "dateadd(-10 year to current_date))",
+       0},
+      {"select count(*) from AVCAR c join AVKIND k on k.KIND=c.KIND where c.CAR>0 and "
+       "k.NAME<>'Прицепы' and (coalesce(c.COMMKIND,0) not between 1 and 4 or "
+       "coalesce(c.CARRKIND,0) not between 1 and 5)",
+       0},
+      // The buses carry passengers, the trucks goods.
+      {"select count(*) from AVCAR c join AVKIND k on k.KIND=c.KIND where trim(k.NAME)='Автобусы' "
+       "and c.CARRKIND not in (1, 2, 3)",
+       0},
+      {"select count(*) from AVCAR c join AVKIND k on k.KIND=c.KIND where trim(k.NAME)='Грузовые' "
+       "and c.CARRKIND <> 4",
+       0},
+  };
+  for (const auto& [sql, n] : none) EXPECT_EQ(number(sql), n) << sql;
+  EXPECT_GE(number("select count(distinct LICNUMBER) from AVDRIVER where DRIVER>0"), 35);
+
+  // The constants window takes the demo's values as they are.
+  ConstantValues v = constantsFromBsp(TBsp());
+  v["OGRN"] = text("select CNST from SPCONST where IDCONST='OGRN'");
+  v["ORGPHONE"] = text("select CNST from SPCONST where IDCONST='ORGPHONE'");
+  EXPECT_EQ(v["OGRN"].size(), 13);
+  EXPECT_FALSE(v["ORGPHONE"].trimmed().isEmpty());
+  const auto refusal = checkConstants(v, 64);
+  EXPECT_FALSE(refusal) << (refusal ? refusal->message.toStdString() : "");
 }
 
 TEST(DemoCommand, CreatesANewDatabaseAndNeverTouchesAnExistingFile) {

@@ -6,6 +6,7 @@
 #include "waybills/checks/chainchecks.h"
 #include "waybills/fuel/normdata.h"
 #include "waybills/history/history.h"
+#include "waybills/history/historychecks.h"
 #include "waybills/parts/objectlines.h"
 #include "waybills/recalc/recalc.h"
 
@@ -220,6 +221,65 @@ TEST_F(HistoryTest, ASmallPoolIsTheSameForTheSameSeedAndFollowsTheRules) {
   const QStringList a = rows(first);
   EXPECT_EQ(a, rows(second));
   EXPECT_NE(a, rows(other));
+}
+
+// Every waybill carries what today's rules ask: the medic's and the mechanic's checks before
+// departure (the medic first), with passengers aboard the medic again after the return, the
+// first driver's licence and the vehicle's kinds as the cards give them, and with two drivers
+// the odometer where the second takes over.
+TEST_F(HistoryTest, EveryWaybillCarriesTheChecksTheLicenceAndTheKinds) {
+  testsupport::TestDatabase base;
+  fill(base, 5);
+  QStringList medics;
+  for (const QString& name : history::medics()) medics << "'" + name + "'";
+  QStringList mechanics;
+  for (const QString& name : history::mechanics()) mechanics << "'" + name + "'";
+  const QString departure = "dateadd(r.HIN * 60 + r.MINUTIN minute to cast(r.DATEIN as timestamp))";
+  const QString arrival = "dateadd(r.HOUT * 60 + r.MOUT minute to cast(r.DATEOUT as timestamp))";
+  const QString from =
+      " from AVROADLIST r join AVCAR c on c.CAR = r.CAR join AVDRIVER d on d.DRIVER = r.DRIVER "
+      "where r.ROADLIST > 0 and ";
+  const std::pair<QString, const char*> none[] = {
+      {"r.MEDPRE is null or r.TECHCHECK is null or not (r.MEDPRE < r.TECHCHECK and r.TECHCHECK < " +
+           departure + " and r.MEDPRE >= dateadd(" + "-1 hour to " + departure + "))",
+       "the checks before departure, the medic first"},
+      {"coalesce(r.MEDPRERES, '') <> 'допущен' or coalesce(r.MEDPRENAME, '') not in (" +
+           medics.join(',') + ") or coalesce(r.TECHNAME, '') not in (" + mechanics.join(',') + ")",
+       "results and names"},
+      {"c.CARRKIND in (1, 2, 3) and (r.MEDPOST is null or r.MEDPOSTNAME is null or "
+       "r.MEDPOSTRES is null or not (r.MEDPOST > " +
+           arrival + " and r.MEDPOST < dateadd(1 " + "hour to " + arrival +
+           ") and r.MEDPOSTRES = 'допущен' and r.MEDPOSTNAME in (" + medics.join(',') + ")))",
+       "the check after a trip with passengers"},
+      {"coalesce(c.CARRKIND, 0) not in (1, 2, 3) and (r.MEDPOST is not null or r.MEDPOSTNAME is "
+       "not null or r.MEDPOSTRES is not null)",
+       "no check after a trip without passengers"},
+      {"(r.LICSERIES is distinct from d.LICSERIES or r.LICNUMBER is distinct from d.LICNUMBER "
+       "or r.LICDATE is distinct from d.LICDATE or r.LICNUMBER is null)",
+       "the first driver's licence"},
+      {"(r.COMMKIND is distinct from c.COMMKIND or r.CARRKIND is distinct from c.CARRKIND or "
+       "r.COMMKIND is null)",
+       "the vehicle's kinds"},
+      {"(coalesce(r.DRIVER2, 0) > 0 and r.KM > 0 and coalesce(r.KMCHANGE, -1) not between r.KMIN "
+       "and r.KMOUT) "
+       "or (coalesce(r.DRIVER2, 0) = 0 and r.KMCHANGE is not null)",
+       "the odometer at the change of drivers"},
+  };
+  db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
+  db::Query q(base.db(), &tr);
+  for (const auto& [where, what] : none) {
+    q.setSql("select count(*)" + from + "(" + where + ")");
+    q.open();
+    EXPECT_EQ(q.field(0).asInt(), 0) << what;
+    q.close();
+  }
+  // And there are both kinds of trip, and crews of two.
+  q.setSql(
+      "select sum(iif(r.MEDPOST is not null, 1, 0)), sum(iif(r.MEDPOST is null, 1, 0)), "
+      "sum(iif(r.KMCHANGE > 0, 1, 0))" +
+      from + "1 = 1");
+  q.open();
+  for (int i = 0; i < 3; ++i) EXPECT_GT(q.field(i).asInt(), 0) << i;
 }
 
 TEST(HistorySeason, TheWinterOfTheConstantsComesBackEveryYear) {

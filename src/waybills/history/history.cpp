@@ -6,10 +6,13 @@
 #include "waybills/fuel/fuellines.h"
 #include "waybills/fuel/norm.h"
 #include "waybills/fuel/normdata.h"
+#include "waybills/history/historychecks.h"
 #include "waybills/history/historywriter.h"
 #include "waybills/parts/objectlines.h"
 #include "waybills/parts/routeparts.h"
 #include "waybills/rides/rides.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +56,8 @@ struct Vehicle {
   int driver = 0;
   int driver2 = 0;
   int trailer = 0;
+  int commkind = 0;
+  int carrkind = 0;
   std::optional<norm::VehicleNorms> trailerNorms;
   std::vector<std::pair<int, Decimal4>> additionalNorms;  // DNORM and litres per hour
   // Where it stands.
@@ -134,6 +139,15 @@ class Generator {
                                                    "AVROADLIST where SNUMBER similar to '[0-9]+'"));
     number_ = numbers.isEmpty() ? 0 : numbers.first();
 
+    {
+      db::Query q(db_, &tr);
+      q.setSql(
+          QStringLiteral("select DRIVER, LICSERIES, LICNUMBER, LICDATE from AVDRIVER where "
+                         "DRIVER>0 and LICNUMBER is not null"));
+      for (q.open(); !q.eof(); q.next())
+        licences_[static_cast<int>(q.field(0).asInt())] = {
+            q.field(1).asString().trimmed(), q.field(2).asString().trimmed(), q.field(3).asDate()};
+    }
     std::map<int, std::vector<std::pair<int, bool>>> crews;
     {
       db::Query q(db_, &tr);
@@ -148,7 +162,8 @@ class Generator {
     db::Query q(db_, &tr);
     q.setSql(QStringLiteral(
         "select CAR, FUEL, SUBDIV, CLIENT, ROUTE, CODFC, TONNAGE, TANK, TWO, HIN, MINUTIN, "
-        "HOUT, MOUT, HBREAK, MBREAK from AVCAR where CAR>0 and DISMISS=0 order by CAR"));
+        "HOUT, MOUT, HBREAK, MBREAK, COMMKIND, CARRKIND from AVCAR where CAR>0 and DISMISS=0 "
+        "order by CAR"));
     std::vector<int> trailers;
     for (q.open(); !q.eof(); q.next()) {
       const auto i = [&](const char* f) {
@@ -168,6 +183,8 @@ class Generator {
       v.card = i("CODFC");
       v.tonnage = q[QStringLiteral("TONNAGE")].asDouble();
       v.tank = i("TANK") > 0 ? i("TANK") : 100;
+      v.commkind = i("COMMKIND");
+      v.carrkind = i("CARRKIND");
       v.schedule = {car,         i("HIN"), i("MINUTIN"), i("HOUT"), i("MOUT"), i("HBREAK"),
                     i("MBREAK"), v.fuel,   v.client,     v.route,   0,         i("TWO") == 1};
       const auto& crew = crews[car];
@@ -509,6 +526,7 @@ class Generator {
     for (const fuel::Line& l : m.lines)
       if (l.typ == fuel::kEnd) v.lastEnd.push_back(l);
     v.busyUntil = m.dateout;
+    fillChecks(m, licences_.value(m.driver), v.commkind, v.carrkind);
     return m;
   }
 
@@ -516,6 +534,7 @@ class Generator {
   Settings s_;
   Options o_;
   std::vector<Vehicle> vehicles_;
+  QHash<int, DriverLicence> licences_;
   QList<int> clients_;
   QList<int> routes_;
   QList<int> workTypes_;

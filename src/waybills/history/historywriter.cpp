@@ -29,6 +29,35 @@ int reserve(db::Database& db, db::Transaction& tr, const QString& generator, int
   return static_cast<int>(q.field(0).asInt()) - n + 1;
 }
 
+// A check not made, a name not given and no odometer reading are null, as the editor leaves them.
+void bindChecks(db::Query& q, const Made::Checks& c) {
+  const auto moment = [&q](const char* p, const QDateTime& v) {
+    q.param(QString::fromLatin1(p)).setDateTime(v);
+  };
+  const auto text = [&q](const char* p, const QString& v) {
+    q.param(QString::fromLatin1(p)).setValue(v.isEmpty() ? QVariant() : QVariant(v));
+  };
+  const auto number = [&q](const char* p, int v) {
+    q.param(QString::fromLatin1(p)).setValue(v > 0 ? QVariant(v) : QVariant());
+  };
+  // A check made is passed: a driver not let out has no waybill to generate.
+  const QString passed = QStringLiteral("допущен");
+  moment("MEDPRE", c.medpre);
+  text("MEDPRERES", c.medpre.isValid() ? passed : QString());
+  text("MEDPRENAME", c.medic);
+  moment("MEDPOST", c.medpost);
+  text("MEDPOSTRES", c.medpost.isValid() ? passed : QString());
+  text("MEDPOSTNAME", c.medicAfter);
+  moment("TECHCHECK", c.techcheck);
+  text("TECHNAME", c.mechanic);
+  text("LICSERIES", c.licseries);
+  text("LICNUMBER", c.licnumber);
+  q.param(QStringLiteral("LICDATE")).setDate(c.licdate);
+  number("COMMKIND", c.commkind);
+  number("CARRKIND", c.carrkind);
+  number("KMCHANGE", c.kmchange);
+}
+
 }  // namespace
 
 Writer::Writer(db::Database& db, db::Transaction& tr, const Settings& settings, qint64 lastNumber)
@@ -39,12 +68,16 @@ Writer::Writer(db::Database& db, db::Transaction& tr, const Settings& settings, 
       "WORKTYPE, CLIENT, ROUTE, ACCDATE, DATEIN, DATEOUT, HIN, MINUTIN, HOUT, MOUT, KMIN, "
       "KMOUT, KM, DAYS, HOURS, MINUTES, NHOURS, NMIN, HREP, MREP, HSHIP, MSHIP, TNKM, MOTOH, "
       "OSTIN, LIT, OSTOUT, FACT, NORM, PASSNUM, KZ, POMPNUM, WARM, HOLI, WINTER, COUNTRY, "
-      "SAIL, POMP, ROLL, PASS, CMD, BUKS, STOP, VINVISIB, REJIM, PRWINTER, TONN, KMCARGO) "
+      "SAIL, POMP, ROLL, PASS, CMD, BUKS, STOP, VINVISIB, REJIM, PRWINTER, TONN, KMCARGO, "
+      "MEDPRE, MEDPRERES, MEDPRENAME, MEDPOST, MEDPOSTRES, MEDPOSTNAME, TECHCHECK, TECHNAME, "
+      "LICSERIES, LICNUMBER, LICDATE, COMMKIND, CARRKIND, KMCHANGE) "
       "values (:ROADLIST, :SNUMBER, :CAR, :DRIVER, :DRIVER2, :TRAILER, :FUEL, :WORKTYPE, "
       ":CLIENT, :ROUTE, :ACCDATE, :DATEIN, :DATEOUT, :HIN, :MINUTIN, :HOUT, :MOUT, :KMIN, "
       ":KMOUT, :KM, :DAYS, :HOURS, :MINUTES, :NHOURS, :NMIN, 0, 0, :HSHIP, :MSHIP, :TNKM, "
       ":MOTOH, :OSTIN, :LIT, :OSTOUT, :FACT, :NORM, 0, :KZ, :POMPNUM, :WARM, :HOLI, :WINTER, "
-      "0, 0, :POMP, 0, 0, 0, 0, 0, 0, 0, :PRWINTER, 0, 0)"));
+      "0, 0, :POMP, 0, 0, 0, 0, 0, 0, 0, :PRWINTER, 0, 0, :MEDPRE, :MEDPRERES, :MEDPRENAME, "
+      ":MEDPOST, :MEDPOSTRES, :MEDPOSTNAME, :TECHCHECK, :TECHNAME, :LICSERIES, :LICNUMBER, "
+      ":LICDATE, :COMMKIND, :CARRKIND, :KMCHANGE)"));
   insLine_ = std::make_unique<db::Query>(db_, &tr);
   insLine_->setSql(QStringLiteral(
       "insert into AVGSM (GSM, ROADLIST, SUBDIV, ACCDATE, CAR, DRIVER, FUEL, VDATE, LIT, TYP, "
@@ -151,6 +184,7 @@ void Writer::write(std::vector<Made>& made, Summary& summary) {
     set("WINTER", m.winter ? 1 : 0);
     set("POMP", c.pompnum ? 1 : 0);
     set("PRWINTER", s_.winterCharge);
+    bindChecks(*insWaybill_, m.checks);
     insWaybill_->exec();
     for (fuel::Line& l : m.lines) {
       l.gsm = gsm++;

@@ -6,6 +6,8 @@
 #include "waybills/history/history.h"
 #include "waybills/rides/rides.h"
 
+#include <QDateTime>
+
 #include <memory>
 #include <vector>
 
@@ -69,6 +71,22 @@ struct Made {
   };
   std::vector<ObjectLine> objects;
   bool clientLine = false;
+  // What today's rules add to the header (historychecks).
+  struct Checks {
+    QDateTime medpre;  // the medical check before the trip
+    QString medic;
+    QDateTime medpost;  // and after it, with passengers aboard; invalid when none
+    QString medicAfter;
+    QDateTime techcheck;  // the release onto the line
+    QString mechanic;
+    QString licseries;
+    QString licnumber;
+    QDate licdate;
+    int commkind = 0;
+    int carrkind = 0;
+    int kmchange = 0;  // where the second driver takes over; 0 with one driver
+  };
+  Checks checks;
   Decimal4 norm;
   fuel::Waybill header;
   fuel::Lines lines;

@@ -108,6 +108,71 @@ TEST(Upgrade, Version0BecomesANewDatabase) {
   EXPECT_TRUE(sameDump(testsupport::dataDump(fresh.db()), testsupport::dataDump(old.db())));
 }
 
+// The rows of the first text column of a query, joined by "; ".
+QString values(TestDatabase& base, const QString& sql) {
+  db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
+  db::Query q(base.db(), &tr);
+  q.setSql(sql);
+  QStringList out;
+  for (q.open(); !q.eof(); q.next()) out << q.field(0).asString();
+  return out.join(QStringLiteral("; "));
+}
+
+// What a delivered database held comes through the steps that retype, widen, re-key and drop
+// around it, and the upgraded database works as a new one does.
+TEST(Upgrade, KeepsTheRowsOfAVersion0Database) {
+  QTemporaryDir reports;
+  TestDatabase base(TestDatabase::Version0);
+  for (const char* sql : {
+           "insert into AVMARK (MARK, NAME) values (1, 'КамАЗ-5511')",
+           "insert into AVROUTE (ROUTE, NAME, KM) values (1, '  Карьер - склад', 12)",
+           "insert into AVDEF (DEF, NAME) values (1, 'Порез боковины')",
+           "insert into AVOBJ (AVOBJ, CODE1, CODE5, CODE6, NAME) values (1, 1, 5, 6, 'Мост')",
+           "insert into AVCAR (CAR, DISMISS, MARK, STNUMBER) values (1, 0, 1, 'А123ВС')",
+           "update AVNORMFUEL set SUM100 = 30 where CAR = 1",
+           "insert into AVROADLIST (ROADLIST, CAR, DATEIN, ACCDATE, WARM, KMIN, KMOUT) values "
+           "(1, 1, '2009-05-10', '2009-05-10', 2, 100, 150)",
+           "insert into AVRIDESCLI (RIDESCLI, ROADLIST, CLIENT) values (1, 1, 0)",
+           "insert into AVTONNOKM (TONNOKM, ROADLIST, TONN, KM, NRIDES) values (1, 1, 5, 20, 3)",
+       })
+    exec(base, sql);
+  // The book value and depreciation rate exist from version 4 on, as FLOAT until version 9.
+  ASSERT_TRUE(runTo(base, reports.path(), {4, 0}));
+  exec(base, "update AVCAR set BALANS = 1234.5, NORMA = 12.5 where CAR = 1");
+  ASSERT_TRUE(runTo(base, reports.path()));
+
+  const struct {
+    const char* sql;
+    const char* expected;
+  } checks[] = {
+      {"select NAME from AVMARK", "КамАЗ-5511"},
+      {"select '[' || NAME || ']' from AVROUTE", "[Карьер - склад]"},
+      {"select NAME from AVDEF", "Порез боковины"},
+      {"select CODE1 from AVOBJ", "1"},
+      {"select CODE5 from AVOBJ", "5"},
+      {"select NAME from AVOBJ", "Мост"},
+      {"select BALANS from AVCAR", "1234,5"},
+      {"select NORMA from AVCAR", "12,5"},
+      {"select WARM from AVROADLIST", "2"},
+      {"select KF from AVNORMFUEL where CAR = 1 and KFN = 0", "1"},
+      {"select NORMA from AVNORMFUEL where CAR = 1 and KFN = 0", "30"},
+      {"select count(*) from AVTONNOKM where NRIDES is null", "1"},
+  };
+  for (const auto& c : checks) EXPECT_EQ(text(values(base, c.sql)), c.expected) << c.sql;
+
+  // A waybill with client lines is deleted with its lines; a new vehicle gets its norm rows,
+  // one per coefficient, and its rate row.
+  exec(base, "delete from AVROADLIST where ROADLIST = 1");
+  EXPECT_EQ(text(values(base, "select count(*) from AVRIDESCLI")), "0");
+  EXPECT_EQ(text(values(base, "select count(*) from AVTONNOKM")), "0");
+  exec(base, "insert into AVCAR (CAR) values (2)");
+  EXPECT_EQ(text(values(base, "select KFN from AVNORMFUEL where CAR = 2 order by KFN")),
+            text(values(base,
+                        "select 0 from RDB$DATABASE union all select KFN from AVKFNORMS "
+                        "where KFN <> 0 order by 1")));
+  EXPECT_EQ(text(values(base, "select count(*) from AVPRICE where CAR = 2")), "1");
+}
+
 // A step interrupted half-way is run again from its start: each step run a second time over
 // its own completed work gives what the first run gave.
 TEST(Upgrade, EveryStepRunTwiceGivesTheSameDatabase) {

@@ -35,12 +35,20 @@ void exec(TestDatabase& base, const QStringList& statements) {
   tr.commit();
 }
 
+using Lines = std::vector<std::string>;
+
+std::string joined(const Lines& lines, const char* separator) {
+  std::string out;
+  for (const std::string& line : lines) out += (out.empty() ? "" : separator) + line;
+  return out;
+}
+
 // The rows of a query as text, one line a row: floats to four decimals, null as "-".
-QStringList rows(TestDatabase& base, const QString& sql) {
+Lines rows(TestDatabase& base, const QString& sql) {
   db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
   db::Query q(base.db(), &tr);
   q.setSql(sql);
-  QStringList out;
+  Lines out;
   for (q.open(); !q.eof(); q.next()) {
     QStringList cells;
     for (int i = 0; i < q.fieldCount(); ++i) {
@@ -51,13 +59,16 @@ QStringList rows(TestDatabase& base, const QString& sql) {
                     ? QString::number(roundDecimal(f.asDouble(), 4))
                     : f.asString());
     }
-    out << cells.join(QLatin1Char(' '));
+    out.push_back(cells.join(QLatin1Char(' ')).toStdString());
   }
   return out;
 }
 
 // Runs a conversion in a context of its own and commits, as the runner does with the version.
 struct Runner {
+  explicit Runner(TestDatabase& base, QString folder = {})
+      : base(base), folder(std::move(folder)) {}
+
   TestDatabase& base;
   QString folder;
   QStringList files;
@@ -85,7 +96,7 @@ struct Runner {
 
   // The conversion stopped by a failure in the middle of its long pass: nothing of it stays.
   void interrupted(void (*conversion)(upgrade::Context&), const QString& watched) {
-    const QStringList before = rows(base, watched);
+    const Lines before = rows(base, watched);
     onProgress = [](int done, int total) {
       if (done > 0 && done < total) throw db::DbError(QStringLiteral("связь потеряна"));
     };
@@ -227,7 +238,7 @@ void normFixture(TestDatabase& base) {
 TEST(Conversions, OldNormFlagsBecomeSectionsAndCoefficients) {
   TestDatabase base;
   normFixture(base);
-  Runner run{base};
+  Runner run(base);
   const QString watched = QStringLiteral(
       "select (select count(*) from AVRLPARTS), (select count(*) from AVPARTSKF), (select "
       "count(*) from AVKFNORMS), (select count(*) from AVNORMFUEL) from RDB$DATABASE");
@@ -238,25 +249,24 @@ TEST(Conversions, OldNormFlagsBecomeSectionsAndCoefficients) {
                  "select p.ROADLIST, p.KMIN, p.KMOUT, k.N from AVRLPARTS p join AVPARTSKF "
                  "pk on pk.PART = p.PART join AVKFNORMS k on k.KFN = pk.KFN order by "
                  "p.ROADLIST"),
-            QStringList({"10 1000 1100 За городом, Лето", "11 900 1000 За городом, Лето",
-                         "12 2000 2000 В городе, Лето", "13 500 600 За городом, Лето"}));
-  EXPECT_EQ(rows(base, "select PART from AVRLPARTS where ROADLIST = 13"), QStringList{"500"});
+            Lines({"10 1000 1100 За городом, Лето", "11 900 1000 За городом, Лето",
+                   "12 2000 2000 В городе, Лето", "13 500 600 За городом, Лето"}));
+  EXPECT_EQ(rows(base, "select PART from AVRLPARTS where ROADLIST = 13"), Lines{"500"});
   EXPECT_EQ(rows(base, "select N, ZIMN from AVKFNORMS order by N"),
-            QStringList({"В городе, Лето 0", "За городом, Лето 0"}));
+            Lines({"В городе, Лето 0", "За городом, Лето 0"}));
   // Vehicle 1 takes 0.1 from its newest waybill; the trailer, which drove under no flags of its
   // own, keeps its base rate with a neutral coefficient.
-  EXPECT_EQ(
-      rows(base,
-           "select nf.CAR, k.N, nf.KF, nf.NORMA from AVNORMFUEL nf join AVKFNORMS k "
-           "on k.KFN = nf.KFN order by nf.CAR, k.N"),
-      QStringList({"1 В городе, Лето 0 10", "1 За городом, Лето 0.1 11", "2 В городе, Лето 0 10",
+  EXPECT_EQ(rows(base,
+                 "select nf.CAR, k.N, nf.KF, nf.NORMA from AVNORMFUEL nf join AVKFNORMS k "
+                 "on k.KFN = nf.KFN order by nf.CAR, k.N"),
+            Lines({"1 В городе, Лето 0 10", "1 За городом, Лето 0.1 11", "2 В городе, Лето 0 10",
                    "2 За городом, Лето 0.1 11", "3 В городе, Лето 0 5", "3 За городом, Лето 0 5"}));
   // Every coefficient row keeps the base rates of the vehicle.
   EXPECT_EQ(rows(base,
                  "select count(*) from AVNORMFUEL nf join AVNORMFUEL b on b.CAR = nf.CAR "
                  "and b.KFN = 0 where nf.KFN <> 0 and (nf.CSUM100 is distinct from "
                  "b.CSUM100 or nf.MOTOH is distinct from b.MOTOH)"),
-            QStringList{"0"});
+            Lines{"0"});
 }
 
 // ---------------------------------------------------------------- conversions 6 and 9
@@ -331,14 +341,14 @@ TEST(Conversions, RemaindersRepairedAndCarriedIntoTheNewestWaybill) {
   TestDatabase base;
   remainderFixture(base);
   const QString originalRows = QStringLiteral("select * from AVGSM where GSM <= 23 order by GSM");
-  const QStringList original = rows(base, originalRows);
+  const Lines original = rows(base, originalRows);
   QTemporaryDir folder;
-  Runner run{base, folder.path()};
+  Runner run(base, folder.path());
   run.interrupted(repairRemainders, kFuelRows);
   run(repairRemainders);
 
   EXPECT_EQ(rows(base, kFuelRows),
-            QStringList({
+            Lines({
                 // the 4 of waybill 31, the newest remainder of fuel 3, carried into waybill 20
                 "20 3 0 4 3 31.01.2012 1 9 04.01.2012 1",
                 "20 3 2 4 3 31.01.2012 1 9 04.01.2012 1",
@@ -367,9 +377,8 @@ TEST(Conversions, RemaindersRepairedAndCarriedIntoTheNewestWaybill) {
   run(completeReturnRemainders);
   EXPECT_EQ(
       rows(base, addedRows("and TYP = 2 and ROADLIST not in (20, 41)")),
-      QStringList(
-          {"21 1 2 5 1 18.01.2012 1 7 18.02.2012 1", "30 1 2 0 2 04.01.2012 1 7 04.02.2012 1",
-           "30 2 2 5 1 07.01.2012 1 7 07.02.2012 1", "31 1 2 0 1 16.01.2012 1 7 16.02.2012 1"}));
+      Lines({"21 1 2 5 1 18.01.2012 1 7 18.02.2012 1", "30 1 2 0 2 04.01.2012 1 7 04.02.2012 1",
+             "30 2 2 5 1 07.01.2012 1 7 07.02.2012 1", "31 1 2 0 1 16.01.2012 1 7 16.02.2012 1"}));
   EXPECT_EQ(rows(base, originalRows), original);
 }
 
@@ -378,17 +387,17 @@ TEST(Conversions, RemaindersRepairedAndCarriedIntoTheNewestWaybill) {
 TEST(Conversions, MissingReturnRemaindersCompletedOnce) {
   TestDatabase base;
   remainderFixture(base);
-  Runner run{base};
+  Runner run(base);
   run.interrupted(completeReturnRemainders, kFuelRows);
   run(completeReturnRemainders);
-  const QStringList once = rows(base, kFuelRows);
+  const Lines once = rows(base, kFuelRows);
   // 30 + 20 - 50 = 0 and 30 + 20 - 45 = 5 on waybill 30; the group that begins with a fill gets
   // 20 - 15; the two departures 0.1 + 0.2 less 0.3 exactly 0; the values of each group's
   // consumption row.
-  EXPECT_EQ(once, QStringList({"21 1 2 5 1 18.01.2012 1 7 18.02.2012 1",
-                               "30 1 2 0 2 04.01.2012 1 7 04.02.2012 1",
-                               "30 2 2 5 1 07.01.2012 1 7 07.02.2012 1",
-                               "31 1 2 0 1 16.01.2012 1 7 16.02.2012 1"}));
+  EXPECT_EQ(
+      once,
+      Lines({"21 1 2 5 1 18.01.2012 1 7 18.02.2012 1", "30 1 2 0 2 04.01.2012 1 7 04.02.2012 1",
+             "30 2 2 5 1 07.01.2012 1 7 07.02.2012 1", "31 1 2 0 1 16.01.2012 1 7 16.02.2012 1"}));
   EXPECT_TRUE(run.messages.contains("Проверка соответствия остатков списаниям..."));
   run(completeReturnRemainders);
   EXPECT_EQ(rows(base, kFuelRows), once);
@@ -410,17 +419,17 @@ TEST(Conversions, VehicleWeightsRetypedKeepingTheirValues) {
   ddl("ALTER TABLE AVCAR ADD TNORMA DOM_CAR_WEIGHT");
   exec(base, {"insert into AVCAR (CAR, BALANS, TNORMA) values (1, 1250.5, 12.25)",
               "insert into AVCAR (CAR, BALANS, TNORMA) values (2, NULL, NULL)"});
-  Runner run{base};
+  Runner run(base);
   for (int pass = 0; pass < 2; ++pass) {
     run(retypeVehicleWeights);
     EXPECT_EQ(rows(base,
                    "select trim(RDB$FIELD_NAME), trim(RDB$FIELD_SOURCE) from "
                    "RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'AVCAR' and "
                    "RDB$FIELD_NAME in ('BALANS', 'NORMA', 'TBALANS', 'TNORMA') order by 1"),
-              QStringList({"BALANS DOM_CAR_WEIGHT", "NORMA DOM_CAR_WEIGHT"}))
+              Lines({"BALANS DOM_CAR_WEIGHT", "NORMA DOM_CAR_WEIGHT"}))
         << pass;
     EXPECT_EQ(rows(base, "select CAR, BALANS, NORMA from AVCAR order by CAR"),
-              QStringList({"1 1250.5 12.25", "2 - -"}))
+              Lines({"1 1250.5 12.25", "2 - -"}))
         << pass;
   }
 }
@@ -448,13 +457,12 @@ TEST(Conversions, FuelCardFillKind) {
     if (!c.kindThere)
       exec(base, {"delete from AVGSMT where AVGSMT = 9",
                   "insert into AVGSMT (AVGSMT, TYP, NAME) values (11, NULL, 'другие 2')"});
-    Runner run{base};
+    Runner run(base);
     run(fuelCardFillKind);
     EXPECT_EQ(rows(base, "select AVGSMT, NAME from AVGSMT where NAME like '%топлив%карт%'"),
-              QStringList{QString::fromUtf8(c.kinds)})
+              Lines{c.kinds})
         << c.division;
-    EXPECT_EQ(rows(base, "select TYPG from AVGSM"), QStringList{QString::fromUtf8(c.typg)})
-        << c.division;
+    EXPECT_EQ(rows(base, "select TYPG from AVGSM"), Lines{c.typg}) << c.division;
   }
 }
 
@@ -470,14 +478,14 @@ TEST(Conversions, WinterCoefficientForEveryVehicle) {
                 "insert into AVCAR (CAR) values (2)", "update AVNORMFUEL set SUM100 = 10",
                 QStringLiteral("update SPCONST set CNST = '%1' where IDCONST = 'AVTWINEXTCHARGE'")
                     .arg(QString::fromUtf8(c.charge))});
-    Runner run{base};
+    Runner run(base);
     run(winterCoefficient);
-    const QString kf = QString::fromUtf8(c.kf);
-    const QString norma = QString::fromUtf8(c.norma);
+    const std::string kf = c.kf;
+    const std::string norma = c.norma;
     EXPECT_EQ(rows(base,
                    "select nf.CAR, k.N, k.ZIMN, nf.KF, nf.NORMA from AVNORMFUEL nf join "
                    "AVKFNORMS k on k.KFN = nf.KFN order by nf.CAR"),
-              QStringList({"1 Зима 1 " + kf + " " + norma, "2 Зима 1 " + kf + " " + norma}))
+              Lines({"1 Зима 1 " + kf + " " + norma, "2 Зима 1 " + kf + " " + norma}))
         << c.charge;
   }
 }
@@ -491,10 +499,10 @@ TEST(Conversions, RideTotalsCopiedIntoTheWaybills) {
               "insert into AVRIDES (RIDES, ROADLIST, TONN, KMCARGO) values (2, 1, 1.25, 0)",
               "insert into AVRIDES (RIDES, ROADLIST, TONN, KMCARGO) values (3, 1, 0, 0)",
               "insert into AVRIDES (RIDES, ROADLIST, TONN, KMCARGO) values (4, 2, 0, 0)"});
-  Runner run{base};
+  Runner run(base);
   run(rideTotals);
   EXPECT_EQ(rows(base, "select ROADLIST, TONN, KMCARGO from AVROADLIST order by ROADLIST"),
-            QStringList({"1 3.75 40", "2 - -", "3 9 9"}));
+            Lines({"1 3.75 40", "2 - -", "3 9 9"}));
 }
 
 // The variant is chosen by the name of the organisation, and the order of the vehicle types
@@ -521,16 +529,15 @@ TEST(Conversions, InstallationVariantAndTheOrderOfVehicleTypes) {
                 "insert into AVKIND (KIND, NAME) values (5, 'Дорожно-строительная техника')",
                 "insert into AVKIND (KIND, NAME) values (6, 'Прицепы')",
                 "insert into AVKIND (KIND, NAME, SRTREP) values (7, 'Легковые', 7)"});
-    Runner run{base};
+    Runner run(base);
     run(installationVariant);
     run(reportOrderOfKinds);
-    EXPECT_EQ(rows(base,
-                   "select IDCONST, CNST from SPCONST where IDCONST in ('CLIENT', 'DECPL') "
-                   "order by 1")
-                  .join('|'),
-              QString::fromUtf8(c.constants));
-    EXPECT_EQ(rows(base, "select SRTREP from AVKIND order by KIND").join(' '),
-              QString::fromUtf8(c.order));
+    EXPECT_EQ(joined(rows(base,
+                          "select IDCONST, CNST from SPCONST where IDCONST in ('CLIENT', "
+                          "'DECPL') order by 1"),
+                     "|"),
+              c.constants);
+    EXPECT_EQ(joined(rows(base, "select SRTREP from AVKIND order by KIND"), " "), c.order);
   }
 }
 

@@ -13,7 +13,7 @@ VEDOMIR_PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  libzip-dev libpugixml-dev pkg-config
+  libzip-dev libpugixml-dev pkg-config libsodium-dev
 )
 
 # Installs the packages that are missing; apt is not touched when nothing is.

@@ -1465,7 +1465,12 @@ INSERT INTO SPCONST (IDCONST, NAME, CNST) VALUES ('ORGPHONE', ' ', '');
 
 -- ===================================================================== rows: built-in administrator, print defaults
 
-INSERT INTO USERS (USR, N, PASS, TYP, DEF) VALUES (1, 'IUC_CKGQBW', 'mirtbox', 0, 'Администратор комплекса');
+-- The built-in administrator's password is documented (it is the database account's too), so its
+-- hash is written here once, with the salt it was made with: the script stays the whole new
+-- database whatever runs it, and creating a database costs no hashing. Every other password is
+-- hashed with a salt of its own when it is set.
+INSERT INTO USERS (USR, N, PASS, TYP, DEF, PASSHASH) VALUES (1, 'IUC_CKGQBW', NULL, 0, 'Администратор комплекса',
+    '$argon2id$v=19$m=65536,t=2,p=1$qYSAWskYpwqjTVyzkwqVCw$HGNOcfXkKpofuryZWQU1lghBJvCrkTKxXTIcalS67fk');
 
 INSERT INTO OPTPRINTRL (ROADLIST, MINUTIN, MINUTOUT) VALUES (0, 1, 1);
 

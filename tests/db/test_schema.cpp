@@ -1,5 +1,6 @@
 #include "db/schema.h"
 #include "platform/decimal.h"
+#include "platform/passwordhash.h"
 #include "platform/query.h"
 #include "support/testdatabase.h"
 
@@ -110,12 +111,15 @@ TEST_F(SchemaTest, HoldsTheRowsOfANewDatabase) {
     EXPECT_FALSE(q.isEmpty()) << id;
   }
   db::Query u(db());
-  u.setSql("select USR, N, PASS, TYP from USERS");
+  u.setSql("select USR, N, PASS, TYP, PASSHASH from USERS");
   u.open();
   ASSERT_EQ(u.recordCount(), 1);
   u.first();
   EXPECT_EQ(u["N"].asString(), schema::accountUser());
-  EXPECT_EQ(u["PASS"].asString(), schema::accountPassword());
+  // The built-in administrator's password is there only as its hash.
+  EXPECT_TRUE(u["PASS"].isNull());
+  EXPECT_TRUE(verifyPassword(u["PASSHASH"].asString(), schema::accountPassword()));
+  EXPECT_FALSE(verifyPassword(u["PASSHASH"].asString(), schema::accountPassword().toUpper()));
   EXPECT_EQ(u["TYP"].asInt(), 0);
   EXPECT_EQ(
       scalar("select count(*) from OPTPRINTRL where ROADLIST = 0 and MINUTIN = 1 and MINUTOUT = 1"),

@@ -17,6 +17,9 @@ void repairRemainders(Context& ctx);              // step 23, writes the list of
 void installationVariant(Context& ctx);           // step 27.2
 void reportOrderOfKinds(Context& ctx);            // step 30
 void completeReturnRemainders(Context& ctx);      // step 33
+// Step 34: the passwords kept as text become salted hashes, in the context's transaction without
+// committing.
+void hashStoredPasswords(Context& ctx);
 
 }  // namespace conversions
 }  // namespace upgrade

@@ -6,10 +6,15 @@
 #include "db/schema.h"
 #include "platform/dberror.h"
 #include "platform/messages.h"
+#include "platform/passwordhash.h"
+#include "platform/query.h"
+
+#include <QDebug>
 
 namespace {
 constexpr int kFirstVersionWithUsers = 14;
-}
+constexpr int kFirstVersionWithHashes = 34;
+}  // namespace
 
 LoginFlow::LoginFlow(TDM& dm, TUser& user, TBsp& bsp, AskLogin ask)
     : dm_(dm), user_(user), bsp_(bsp), ask_(std::move(ask)) {}
@@ -90,7 +95,8 @@ void LoginFlow::RunLoginDialog(int& outcome) {
     dm_.DB.setLogin(schema::accountUser(), schema::accountPassword());
     dm_.DB.connect();
     const QString name = entry->name.toUpper();
-    if (readSchemaVersion() < kFirstVersionWithUsers) {
+    const int version = readSchemaVersion();
+    if (version < kFirstVersionWithUsers) {
       // Before the users table existed people entered with a server account of their own.
       dm_.DB.disconnect();
       dm_.DB.setLogin(name, entry->password);
@@ -99,9 +105,14 @@ void LoginFlow::RunLoginDialog(int& outcome) {
       user_.name = name;
       return;
     }
+    // Below the version of hashes (a database the upgrade has not reached yet) there is no
+    // PASSHASH to read, and none can be written.
+    const bool hashes = version >= kFirstVersionWithHashes;
     db::Query& q = dm_.qryTemp;
     q.close();
-    q.setSql(QStringLiteral("select usr,pass,typ,def from users where Upper(N)=:N"));
+    q.setSql(hashes
+                 ? QStringLiteral("select usr,pass,typ,def,passhash from users where Upper(N)=:N")
+                 : QStringLiteral("select usr,pass,typ,def from users where Upper(N)=:N"));
     q.param(QStringLiteral("N")).setString(name);
     q.open();
     if (q.isEmpty()) {
@@ -110,7 +121,13 @@ void LoginFlow::RunLoginDialog(int& outcome) {
       dm_.DB.disconnect();
       continue;
     }
-    if (q[QStringLiteral("pass")].asString() != entry->password) {
+    // A row with a hash is checked against the hash alone; a row still without one, against its
+    // text (null counts as empty, as the text was always compared).
+    const bool plain = !hashes || q[QStringLiteral("passhash")].isNull();
+    const bool right =
+        plain ? q[QStringLiteral("pass")].asString() == entry->password
+              : verifyPassword(q[QStringLiteral("passhash")].asString(), entry->password);
+    if (!right) {
       q.close();
       msg::error(
           QStringLiteral("Неправильный пароль! Пароль вводится с учетом регистра символов, "
@@ -123,8 +140,29 @@ void LoginFlow::RunLoginDialog(int& outcome) {
     user_.name = name;
     user_.typ = static_cast<int>(q[QStringLiteral("typ")].asInt());
     q.close();
+    if (hashes && plain) hashPlainPassword(user_.usr, entry->password);
     // The transaction that read the users is left for the first window to use or end.
     return;
+  }
+}
+
+void LoginFlow::hashPlainPassword(int usr, const QString& password) {
+  try {
+    db::TransactionGuard guard(dm_.IBTransaction);
+    db::Query q(dm_.DB, &dm_.IBTransaction);
+    q.setSql(QStringLiteral(
+        "update users set PASSHASH=:PASSHASH, PASS=null where USR=:USR and PASSHASH is null"));
+    q.param(QStringLiteral("PASSHASH")).setString(hashPassword(password));
+    q.param(QStringLiteral("USR")).setInt(usr);
+    q.exec();
+    guard.commit();
+  } catch (const db::DbError& e) {
+    // The person has proved who they are; a row that cannot be written now (a read-only
+    // database, another workstation editing the user) keeps its text until the next login or
+    // the upgrade converts it. That is no reason to refuse the login.
+    qWarning().noquote() << QStringLiteral("Пароль пользователя %1 не переведен в хеш: %2")
+                                .arg(usr)
+                                .arg(e.message());
   }
 }
 

@@ -53,6 +53,10 @@ class LoginFlow {
   TUser& user_;
   TBsp& bsp_;
   AskLogin ask_;
+  // A password that was right against its text is kept from now on as its hash, committed at
+  // once; a failure to write it is reported and does not stop the login.
+  void hashPlainPassword(int usr, const QString& password);
+
   std::optional<db::DbError> lastError_;
 };
 

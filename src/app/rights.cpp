@@ -3,6 +3,7 @@
 #include "app/user.h"
 #include "platform/database.h"
 #include "platform/dberror.h"
+#include "platform/passwordhash.h"
 #include "platform/query.h"
 
 #include <QSet>
@@ -134,7 +135,7 @@ int UserStore::freeKeyAbove(int key) {
 
 UserRecord UserStore::load(int usr) {
   db::Query q(tr_.database(), &tr_);
-  q.setSql(QStringLiteral("select N,PASS,TYP,DEF from users where USR=:USR"));
+  q.setSql(QStringLiteral("select N,PASSHASH,TYP,DEF from users where USR=:USR"));
   q.param(QStringLiteral("USR")).setInt(usr);
   q.open();
   if (q.isEmpty())
@@ -145,7 +146,7 @@ UserRecord UserStore::load(int usr) {
   UserRecord r;
   r.usr = usr;
   r.name = q.field(QStringLiteral("N")).asString();
-  r.password = q.field(QStringLiteral("PASS")).asString();
+  r.passwordHash = q.field(QStringLiteral("PASSHASH")).asString();
   r.typ = static_cast<int>(q.field(QStringLiteral("TYP")).asInt());
   r.def = q.field(QStringLiteral("DEF")).asString();
   return r;
@@ -167,19 +168,20 @@ QString UserStore::check(int usr, const UserEntry& entry) {
 }
 
 namespace {
-void bindUser(db::Query& q, int usr, const UserEntry& e) {
+// hash is bound only when the statement writes the password.
+void bindUser(db::Query& q, int usr, const UserEntry& e, const QString& hash) {
   q.param(QStringLiteral("USR")).setInt(usr);
   q.param(QStringLiteral("N")).setString(e.name);
-  q.param(QStringLiteral("PASS")).setString(e.password);
+  if (db::Param* p = q.findParam(QStringLiteral("PASSHASH"))) p->setString(hash);
   q.param(QStringLiteral("TYP")).setInt(e.typ);
   q.param(QStringLiteral("DEF")).setString(e.def);
 }
 }  // namespace
 
-int UserStore::insertUser(const UserEntry& entry) {
+int UserStore::insertUser(const UserEntry& entry, const QString& hash) {
   db::Query q(tr_.database(), &tr_);
-  q.setSql(
-      QStringLiteral("insert into users (USR,N,PASS,TYP,DEF) values(:USR,:N,:PASS,:TYP,:DEF)"));
+  q.setSql(QStringLiteral(
+      "insert into users (USR,N,PASS,PASSHASH,TYP,DEF) values(:USR,:N,null,:PASSHASH,:TYP,:DEF)"));
   // Two workstations adding a user at once choose the same key; the later insert fails on the
   // key and chooses again. A key taken by a row not yet committed stays invisible to nextKey,
   // so a key that failed once is never chosen again.
@@ -188,7 +190,7 @@ int UserStore::insertUser(const UserEntry& entry) {
   for (int attempt = 1;; ++attempt) {
     int key = chooseKey_ ? chooseKey_() : nextKey();
     if (failed.contains(key)) key = freeKeyAbove(highestFailed);
-    bindUser(q, key, entry);
+    bindUser(q, key, entry, hash);
     try {
       q.exec();
       return key;
@@ -210,11 +212,15 @@ SaveOutcome UserStore::save(int usr, const UserEntry& entry) {
   }
   // The checks change nothing: a refusal leaves the transaction as it was.
   if (QString refusal = check(usr, e); !refusal.isEmpty()) return {0, refusal};
+  // A new user always gets the password typed, empty or not. The hash takes a moment and
+  // memory: it is made before the transaction starts.
+  const bool writePassword = usr == 0 || !e.keepPassword;
+  const QString hash = writePassword ? hashPassword(e.password) : QString();
 
   db::TransactionGuard guard(tr_);
   int key = usr;
   if (usr == 0) {
-    key = insertUser(e);
+    key = insertUser(e, hash);
     // Rights left behind under this key (by a delete that did not remove them) are not the new
     // user's.
     db::Query del(tr_.database(), &tr_);
@@ -223,8 +229,11 @@ SaveOutcome UserStore::save(int usr, const UserEntry& entry) {
     del.exec();
   } else {
     db::Query q(tr_.database(), &tr_);
-    q.setSql(QStringLiteral("update users set N=:N,PASS=:PASS,TYP=:TYP,DEF=:DEF where USR=:USR"));
-    bindUser(q, usr, e);
+    q.setSql(writePassword
+                 ? QStringLiteral("update users set N=:N,PASS=null,PASSHASH=:PASSHASH,TYP=:TYP,"
+                                  "DEF=:DEF where USR=:USR")
+                 : QStringLiteral("update users set N=:N,TYP=:TYP,DEF=:DEF where USR=:USR"));
+    bindUser(q, usr, e, hash);
     q.exec();
     if (q.rowsAffected() == 0)
       throw db::DbError(

@@ -78,10 +78,10 @@ QString visibleWaybills(const TUser& user, const QString& vehicleAlias = "CR");
 // A row of USERS.
 struct UserRecord {
   int usr = 0;
-  QString name;      // N, as typed
-  QString password;  // PASS, compared exactly at login
-  int typ = 0;       // 0 administrator, any other value restricted
-  QString def;       // description
+  QString name;          // N, as typed
+  QString passwordHash;  // PASSHASH, the salted hash checked at login; the text is never kept
+  int typ = 0;           // 0 administrator, any other value restricted
+  QString def;           // description
 };
 
 // What the user editor hands over to be saved.
@@ -91,6 +91,9 @@ struct UserEntry {
   QString confirmation;
   int typ = 0;  // the index of the kind chosen: 0 "Администратор", 1 "Пользователь"
   QString def;
+  // Editing without touching the password: the stored one stays as it is. A password is never
+  // read back to be shown, so empty fields alone cannot tell "unchanged" from "empty".
+  bool keepPassword = false;
 };
 
 // The result of a save: the user's key, or the message of the check that refused it.
@@ -125,8 +128,9 @@ class UserStore {
   // The message of the first check that refuses the entry for the user usr (0: a new one),
   // empty when it may be saved. Names are unique without regard to case, on edit as on add.
   QString check(int usr, const UserEntry& entry);
-  // Checks and saves: an update of usr, or for usr 0 an insert under a new key. The built-in
-  // administrator keeps its name and kind whatever the entry says.
+  // Checks and saves: an update of usr, or for usr 0 an insert under a new key. The password is
+  // written as its hash, with PASS cleared. The built-in administrator keeps its name and kind
+  // whatever the entry says.
   SaveOutcome save(int usr, const UserEntry& entry);
   // Deletes the user with its rights (keys are used again: a later user must not inherit
   // them). The built-in administrator is never deleted: false.
@@ -143,7 +147,7 @@ class UserStore {
   void setKeyChooser(std::function<int()> chooser) { chooseKey_ = std::move(chooser); }
 
  private:
-  int insertUser(const UserEntry& entry);
+  int insertUser(const UserEntry& entry, const QString& hash);
   bool keyTaken(int key);
   int freeKeyAbove(int key);
 

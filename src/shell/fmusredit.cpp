@@ -93,8 +93,10 @@ TfmUsrEdit::TfmUsrEdit(TDM& dm, int key, QWidget* parent)
   if (key != 0) {
     const UserRecord r = store_.load(key);
     edName_->setText(r.name);
-    edPassword_->setText(r.password);
-    edConfirmation_->setText(r.password);
+    // Only the password's hash is kept, so there is nothing to show: the fields start empty and
+    // the password changes only when one of them is typed in.
+    for (QLineEdit* e : {edPassword_, edConfirmation_})
+      e->setPlaceholderText(QStringLiteral("без изменений"));
     kind_->button(r.typ == 0 ? 0 : 1)->setChecked(true);
     meDef_->setPlainText(r.def);
   }
@@ -112,6 +114,7 @@ UserEntry TfmUsrEdit::entry() const {
   e.confirmation = edConfirmation_->text();
   e.typ = kind_->checkedId() == 0 ? 0 : 1;
   e.def = meDef_->toPlainText();
+  e.keepPassword = key_ != 0 && !edPassword_->isModified() && !edConfirmation_->isModified();
   return e;
 }
 
@@ -124,8 +127,9 @@ void TfmUsrEdit::save() {
     }
     savedKey_ = outcome.key;
     accept();
-  } catch (const db::DbError& e) {
-    // Rolled back by the store; the person can correct the text and try again.
+  } catch (const std::exception& e) {
+    // Rolled back by the store (or failed before it began, making the hash); the person can
+    // correct the text and try again.
     msg::error(db::userMessage(e));
   }
 }

@@ -3,6 +3,7 @@
 #include "app/rights.h"
 #include "app/user.h"
 #include "platform/dberror.h"
+#include "platform/passwordhash.h"
 #include "platform/query.h"
 #include "shell/fmaccess.h"
 #include "shell/fmusredit.h"
@@ -275,16 +276,22 @@ TEST_F(AccessTest, SaveChecksAndTheirMessages) {
       EXPECT_EQ(users(), before) << c.what;
     }
   }
-  // The saved rows, read back: the name as typed, the empty password as an empty one.
+  // The saved rows, read back: the name as typed, the empty password as an empty one, each
+  // kept only as its hash.
   const UserRecord edited = store_.load(2);
   EXPECT_EQ(edited.name, "ПЕТРОВ");
-  EXPECT_EQ(edited.password, "п2");
+  EXPECT_TRUE(verifyPassword(edited.passwordHash, "п2"));
+  EXPECT_FALSE(verifyPassword(edited.passwordHash, "п"));
   const UserRecord added = store_.load(4);
   EXPECT_EQ(added.name, "Кузнецов");
-  EXPECT_EQ(added.password, "");
+  EXPECT_TRUE(verifyPassword(added.passwordHash, ""));
+  EXPECT_FALSE(verifyPassword(added.passwordHash, " "));
   EXPECT_EQ(added.typ, 1);
   EXPECT_EQ(added.def, "Водитель");
-  EXPECT_EQ(keys("select count(*) from USERS where N = 'Кузнецов' and PASS = ''"), Keys({1}));
+  EXPECT_EQ(keys("select count(*) from USERS where N = 'Кузнецов' and PASS is null and "
+                 "PASSHASH is not null"),
+            Keys({1}));
+  EXPECT_EQ(keys("select USR from USERS where PASS is not null and USR in (2, 4)"), Keys());
 }
 
 TEST_F(AccessTest, BuiltInAdministratorKeepsNameAndKindAndCannotBeDeleted) {
@@ -294,7 +301,8 @@ TEST_F(AccessTest, BuiltInAdministratorKeepsNameAndKindAndCannotBeDeleted) {
   const UserRecord r = store_.load(1);
   EXPECT_EQ(r.name, "IUC_CKGQBW");
   EXPECT_EQ(r.typ, 0);
-  EXPECT_EQ(r.password, "new");
+  EXPECT_TRUE(verifyPassword(r.passwordHash, "new"));
+  EXPECT_FALSE(verifyPassword(r.passwordHash, "mirtbox"));
   EXPECT_EQ(r.def, "Главный");
   EXPECT_FALSE(store_.remove(1));
   EXPECT_EQ(users(), Keys({1, 2, 3}));
@@ -504,7 +512,9 @@ TEST_F(AccessTest, UserEditorGuardsTheBuiltInAdministratorAndKeepsTypedTextOnFai
     EXPECT_TRUE(other.nameEdit()->isEnabled());
     EXPECT_TRUE(other.kindBox()->isEnabled());
     EXPECT_EQ(other.kindGroup()->checkedId(), 1);
-    EXPECT_EQ(other.confirmationEdit()->text(), "п");
+    // Only hashes are kept: nothing of the password is shown.
+    EXPECT_EQ(other.passwordEdit()->text(), "");
+    EXPECT_EQ(other.confirmationEdit()->text(), "");
   }
 
   TfmUsrEdit w(dm_, 0);
@@ -561,6 +571,73 @@ TEST_F(AccessTest, UserEditorGuardsTheBuiltInAdministratorAndKeepsTypedTextOnFai
   EXPECT_EQ(saved.name, "Кассир");
   EXPECT_EQ(saved.typ, 1);
   EXPECT_EQ(saved.def, "Касса 2, ");
+}
+
+// The editor shows no password; it changes the stored one only when a password field is typed
+// in, and then writes the hash alone, clearing the text an older version kept.
+TEST_F(AccessTest, UserEditorChangesThePasswordOnlyWhenTypedAndKeepsNoText) {
+  MessageRecorder messages;
+  const struct {
+    const char* what;
+    QString password;      // typed into the password field
+    QString confirmation;  // typed into the confirmation field
+    bool touched;
+    QString refusal;
+    QString stored;  // the password the row answers to afterwards
+  } cases[] = {
+      {"untouched keeps the password", {}, {}, false, {}, "п"},
+      {"typed in both", "Нов1", "Нов1", true, {}, "Нов1"},
+      {"typed and erased: an empty password", "x", "x", true, {}, ""},
+      {"typed in one field only", "abc", {}, true, UserStore::kPasswordMismatch, "п"},
+  };
+  for (const auto& c : cases) {
+    // Петров as an older version left him: the password as text, no hash.
+    run("update USERS set PASS = 'п', PASSHASH = null where USR = 2");
+    messages.messages.clear();
+    TfmUsrEdit w(dm_, 2);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << c.what;
+    if (c.touched) {
+      type(w.passwordEdit(), c.password);
+      type(w.confirmationEdit(), c.confirmation);
+      if (c.stored.isEmpty()) {
+        for (QLineEdit* e : {w.passwordEdit(), w.confirmationEdit()})
+          while (!e->text().isEmpty()) QTest::keyClick(e, Qt::Key_Backspace);
+      }
+    }
+    QTest::mouseClick(w.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal})
+        << c.what;
+    EXPECT_EQ(w.isVisible(), !c.refusal.isEmpty()) << c.what;
+
+    db::Query q(base_.db());
+    q.setSql("select PASS, PASSHASH from USERS where USR = 2");
+    q.open();
+    ASSERT_FALSE(q.isEmpty()) << c.what;
+    const bool saved = c.refusal.isEmpty();
+    if (saved && c.touched) {
+      EXPECT_TRUE(q["PASS"].isNull()) << c.what;
+      EXPECT_TRUE(verifyPassword(q["PASSHASH"].asString(), c.stored)) << c.what;
+      EXPECT_FALSE(verifyPassword(q["PASSHASH"].asString(), "п")) << c.what;
+    } else {
+      // Left as it was: the text of the older version, still to be converted at login.
+      EXPECT_EQ(q["PASS"].asString(), c.stored) << c.what;
+      EXPECT_TRUE(q["PASSHASH"].isNull()) << c.what;
+    }
+    q.close();
+    base_.tr().commit();
+  }
+
+  // A hash already there is kept as it is by a save that does not touch the password.
+  ASSERT_TRUE(store_.save(2, {"Петров", "п3", "п3", 1, "Механик"}).saved());
+  const QString hash = store_.load(2).passwordHash;
+  {
+    TfmUsrEdit w(dm_, 2);
+    w.save();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(store_.load(2).passwordHash, hash);
+  EXPECT_TRUE(verifyPassword(hash, "п3"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/login.h"
 #include "app/user.h"
 #include "db/schema.h"
+#include "platform/passwordhash.h"
 #include "platform/query.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
@@ -189,6 +190,79 @@ TEST_F(LoginTest, NameWithoutCasePasswordExactUserFilledIn) {
   EXPECT_EQ(bsp_.UserName, "IUC_CKGQBW");
   EXPECT_EQ(bsp_.UserDef, user_.def);
   EXPECT_EQ(bsp_.WorkDate, QDate::currentDate());
+}
+
+// The password is checked against the row's hash; a row an older version left with the text
+// and no hash is checked against the text and keeps only the hash from then on. A database
+// below the version of hashes is checked against the text and left as it is.
+TEST_F(LoginTest, PasswordCheckedAgainstTheHashAndTextTurnedIntoOne) {
+  const struct {
+    const char* what;
+    const char* version;  // BASEVER
+    const char* pass;     // USERS.PASS, null when nullptr
+    const char* hashOf;   // USERS.PASSHASH made of this, null when nullptr
+    QString typed;
+    bool admitted;
+    bool hashedAfter;  // the row holds a hash of the right password and no text afterwards
+  } cases[] = {
+      {"hash, right password", "34", nullptr, "Секрет", "Секрет", true, true},
+      {"hash, wrong case", "34", nullptr, "Секрет", "секрет", false, true},
+      {"hash wins over a text left beside it", "34", "старый", "Секрет", "старый", false, false},
+      {"text, right password", "34", "Секрет", nullptr, "Секрет", true, true},
+      {"text, wrong password", "34", "Секрет", nullptr, "Секрет1", false, false},
+      {"neither: the empty password", "34", nullptr, nullptr, "", true, true},
+      {"neither: another password", "34", nullptr, nullptr, "x", false, false},
+      {"before hashes: the text", "33", "Секрет", nullptr, "Секрет", true, false},
+  };
+  for (const auto& c : cases) {
+    dm_.DB.disconnect();
+    db::Query q(base_.db());
+    q.setSql("update SPCONST set CNST = :V where IDCONST = 'BASEVER'");
+    q.param("V").setString(c.version);
+    q.exec();
+    q.setSql(
+        "update or insert into USERS (USR, N, PASS, PASSHASH, TYP, DEF) "
+        "values (2, 'Петров', :PASS, :HASH, 1, 'Механик') matching (USR)");
+    if (c.pass) {
+      q.param("PASS").setString(QString::fromUtf8(c.pass));
+    } else {
+      q.param("PASS").setNull();
+    }
+    if (c.hashOf) {
+      q.param("HASH").setString(hashPassword(QString::fromUtf8(c.hashOf)));
+    } else {
+      q.param("HASH").setNull();
+    }
+    q.exec();
+    base_.tr().commit();
+
+    messages_.messages.clear();
+    user_ = TUser{};
+    // A refused password brings the window back; "Отмена" there ends the login.
+    const int result = runLogin({{LoginEntry{"петров", c.typed}, base_.path()}});
+    EXPECT_EQ(result == LoginFlow::kSucceeded, c.admitted) << c.what;
+    EXPECT_EQ(messages_.texts(), c.admitted ? QStringList() : QStringList{kWrongPassword})
+        << c.what;
+    EXPECT_EQ(user_.usr, c.admitted ? 2 : 0) << c.what;
+
+    q.setSql("select PASS, PASSHASH from USERS where USR = 2");
+    q.open();
+    if (c.hashedAfter) {
+      const QString right = QString::fromUtf8(c.hashOf ? c.hashOf : c.pass ? c.pass : "");
+      EXPECT_TRUE(q["PASS"].isNull()) << c.what;
+      EXPECT_TRUE(verifyPassword(q["PASSHASH"].asString(), right)) << c.what;
+    } else if (c.hashOf == nullptr) {
+      // Refused or not yet possible: the row is as it was.
+      EXPECT_EQ(q["PASS"].isNull(), c.pass == nullptr) << c.what;
+      EXPECT_EQ(q["PASS"].asString(), QString::fromUtf8(c.pass ? c.pass : "")) << c.what;
+      EXPECT_TRUE(q["PASSHASH"].isNull()) << c.what;
+    } else {
+      EXPECT_EQ(q["PASS"].asString(), QString::fromUtf8(c.pass)) << c.what;
+      EXPECT_TRUE(verifyPassword(q["PASSHASH"].asString(), QString::fromUtf8(c.hashOf))) << c.what;
+    }
+    q.close();
+    base_.tr().commit();
+  }
 }
 
 TEST_F(LoginTest, DatabaseWithoutVersionUsesTheTypedServerAccount) {

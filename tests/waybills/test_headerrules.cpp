@@ -449,6 +449,7 @@ class FakeData : public HeaderData {
     asked.push_back({of, fuel});
     return prevByFuel[fuel];
   }
+  std::optional<Licence> driverLicence(int) override { return std::nullopt; }
   std::optional<qint64> largestNumber() override {
     if (numbersFail) throw db::DbError(QStringLiteral("no F_STRTOINTDEF"));
     return std::nullopt;

@@ -40,6 +40,8 @@ std::optional<VehicleCard> DbHeaderData::vehicleCard(int car) {
   c.trailer = i("TRAILER");
   c.two = i("TWO") == 1;
   c.tank = std::max(0, i("TANK"));
+  c.commkind = i("COMMKIND");
+  c.carrkind = i("CARRKIND");
   return c;
 }
 
@@ -67,6 +69,18 @@ int DbHeaderData::otherDriverOfVehicle(int car, int driver) {
 
 PrevWaybill DbHeaderData::previousWaybill(const ChainPosition& of, int fuel) {
   return FindPrevWaybill(db_, tr_, of, fuel);
+}
+
+std::optional<Licence> DbHeaderData::driverLicence(int driver) {
+  db::Query q(db_, &tr_);
+  q.setSql(
+      QStringLiteral("select LICSERIES, LICNUMBER, LICDATE from AVDRIVER where DRIVER=:DRIVER"));
+  q.param(QStringLiteral("DRIVER")).setInt(driver);
+  q.open();
+  if (q.isEmpty()) return std::nullopt;
+  return Licence{q[QStringLiteral("LICSERIES")].asString().trimmed(),
+                 q[QStringLiteral("LICNUMBER")].asString().trimmed(),
+                 q[QStringLiteral("LICDATE")].asDate()};
 }
 
 // F_STRTOINTDEF never raises, so a number too long for an integer only drops out of the count.

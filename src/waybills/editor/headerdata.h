@@ -1,5 +1,6 @@
 #pragma once
 
+#include "waybills/editor/admission.h"
 #include "waybills/editor/headerrules.h"
 #include "waybills/editor/prevwaybill.h"
 
@@ -26,6 +27,8 @@ class HeaderData {
   // A driver of the vehicle other than `driver` (the second driver of a two-driver vehicle).
   virtual int otherDriverOfVehicle(int car, int driver) = 0;
   virtual PrevWaybill previousWaybill(const ChainPosition& of, int fuel) = 0;
+  // The licence on the driver's card; nullopt when there is no such driver.
+  virtual std::optional<Licence> driverLicence(int driver) = 0;
   // The largest waybill number that reads as a whole number; nullopt when there is none.
   virtual std::optional<qint64> largestNumber() = 0;
   // Another waybill (not `roadlist`) with this number departs in `year`.
@@ -41,6 +44,7 @@ class DbHeaderData : public HeaderData {
   int firstDriverOfVehicle(int car) override;
   int otherDriverOfVehicle(int car, int driver) override;
   PrevWaybill previousWaybill(const ChainPosition& of, int fuel) override;
+  std::optional<Licence> driverLicence(int driver) override;
   std::optional<qint64> largestNumber() override;
   bool numberUsed(const QString& snumber, int roadlist, int year) override;
 

@@ -54,6 +54,22 @@ Header readHeader(const EditRecord& record) {
   h.minutes = i("MINUTES");
   h.nhours = i("NHOURS");
   h.nmin = i("NMIN");
+  auto moment = [&](const char* f) { return record.value(QString::fromLatin1(f)).toDateTime(); };
+  auto text = [&](const char* f) { return record.text(QString::fromLatin1(f)); };
+  h.medpre = moment("MEDPRE");
+  h.medpreres = text("MEDPRERES");
+  h.medprename = text("MEDPRENAME");
+  h.medpost = moment("MEDPOST");
+  h.medpostres = text("MEDPOSTRES");
+  h.medpostname = text("MEDPOSTNAME");
+  h.techcheck = moment("TECHCHECK");
+  h.techname = text("TECHNAME");
+  h.licseries = text("LICSERIES");
+  h.licnumber = text("LICNUMBER");
+  h.licdate = date("LICDATE");
+  h.commkind = i("COMMKIND");
+  h.carrkind = i("CARRKIND");
+  h.kmchange = i("KMCHANGE");
   return h;
 }
 
@@ -104,6 +120,20 @@ QString fieldCaption(const QString& field) {
       {QStringLiteral("WARM"), QStringLiteral("Часов разогр. двиг")},
       {QStringLiteral("NUMREQ"), QStringLiteral("Номер заявки")},
       {QStringLiteral("DTREQ"), QStringLiteral("Дата заявки")},
+      {QStringLiteral("MEDPRE"), QStringLiteral("Предрейсовый медосмотр")},
+      {QStringLiteral("MEDPRERES"), QStringLiteral("Предрейсовый медосмотр, результат")},
+      {QStringLiteral("MEDPRENAME"), QStringLiteral("Предрейсовый медосмотр, медработник")},
+      {QStringLiteral("MEDPOST"), QStringLiteral("Послерейсовый медосмотр")},
+      {QStringLiteral("MEDPOSTRES"), QStringLiteral("Послерейсовый медосмотр, результат")},
+      {QStringLiteral("MEDPOSTNAME"), QStringLiteral("Послерейсовый медосмотр, медработник")},
+      {QStringLiteral("TECHCHECK"), QStringLiteral("Предрейсовый контроль технического состояния")},
+      {QStringLiteral("TECHNAME"), QStringLiteral("Предрейсовый контроль, механик")},
+      {QStringLiteral("LICSERIES"), QStringLiteral("Водительское удостоверение, серия")},
+      {QStringLiteral("LICNUMBER"), QStringLiteral("Водительское удостоверение, номер")},
+      {QStringLiteral("LICDATE"), QStringLiteral("Водительское удостоверение, дата выдачи")},
+      {QStringLiteral("COMMKIND"), QStringLiteral("Вид сообщения")},
+      {QStringLiteral("CARRKIND"), QStringLiteral("Вид перевозки")},
+      {QStringLiteral("KMCHANGE"), QStringLiteral("Показания одометра при смене водителя")},
   };
   return captions.value(field, field);
 }

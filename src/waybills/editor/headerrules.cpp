@@ -1,6 +1,7 @@
 #include "waybills/editor/headerrules.h"
 
 #include "platform/dberror.h"
+#include "waybills/editor/admission.h"
 #include "waybills/editor/headerdata.h"
 
 #include <limits>
@@ -232,6 +233,7 @@ QList<Problem> checkHeader(const Header& h, int tank) {
       add(l.field, l.value.toShortString() + QStringLiteral(" л — больше ёмкости бака машины (") +
                        QString::number(tank) + QStringLiteral(" л)."));
   }
+  out += checkAdmission(h);
   return out;
 }
 

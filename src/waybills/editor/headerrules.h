@@ -26,6 +26,7 @@
 #include "platform/decimal.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,8 @@ struct VehicleCard {
   int trailer = 0;
   bool two = false;  // driven by two drivers
   int tank = 0;      // tank capacity in litres; 0 when the card does not say
+  int commkind = 0;  // kinds of communication and carriage of its waybills (waybillkinds); 0 none
+  int carrkind = 0;
 };
 
 // Departure and return time of day of a waybill.
@@ -176,6 +179,22 @@ struct Header {
   int minutes = 0;
   int nhours = 0;  // night time
   int nmin = 0;
+  // The checks before and after the trip (invalid when not done), who did them, their results.
+  QDateTime medpre;
+  QString medpreres;
+  QString medprename;
+  QDateTime medpost;
+  QString medpostres;
+  QString medpostname;
+  QDateTime techcheck;
+  QString techname;
+  // The driver's licence.
+  QString licseries;
+  QString licnumber;
+  QDate licdate;
+  int commkind = 0;  // waybillkinds; 0 not chosen
+  int carrkind = 0;
+  int kmchange = 0;  // odometer when the second driver takes over; 0 not given
 };
 // From the record as it stands (nulls read as 0, empty text, invalid dates).
 Header readHeader(const EditRecord& record);

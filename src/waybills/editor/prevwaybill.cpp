@@ -71,6 +71,7 @@ PrevWaybill FindPrevWaybill(db::Database& db, db::Transaction& tr, const ChainPo
   db::Query q(db, &tr);
   q.setSql(
       QStringLiteral("select first 1 rl.ROADLIST, rl.KMOUT, rl.FUEL, rl.OSTOUT as HEADEROSTOUT,"
+                     " rl.MEDPRENAME, rl.MEDPOSTNAME, rl.TECHNAME,"
                      " (select sum(cast(gs.LIT as numeric(18,4))) from AVGSM gs"
                      "   where gs.ROADLIST=rl.ROADLIST and gs.FUEL=:FUEL and gs.TYP=2) as OSTOUT,"
                      " (select count(*) from AVGSM g2 where g2.ROADLIST=rl.ROADLIST and g2.TYP=2)"
@@ -96,6 +97,9 @@ PrevWaybill FindPrevWaybill(db::Database& db, db::Transaction& tr, const ChainPo
   if (q.isEmpty()) return out;
   out.roadlist = static_cast<int>(q[QStringLiteral("ROADLIST")].asInt());
   out.kmout = static_cast<int>(q[QStringLiteral("KMOUT")].asInt());
+  out.medic = q[QStringLiteral("MEDPRENAME")].asString().trimmed();
+  out.postMedic = q[QStringLiteral("MEDPOSTNAME")].asString().trimmed();
+  out.mechanic = q[QStringLiteral("TECHNAME")].asString().trimmed();
   if (q[QStringLiteral("ENDLINES")].asInt() > 0) {
     out.remainder = q[QStringLiteral("OSTOUT")].asDecimal();
   } else {

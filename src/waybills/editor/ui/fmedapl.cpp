@@ -149,6 +149,11 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
   pages_ = new EditorPages(tabs_, this);
   pages_->addFace(face, QStringLiteral("Лицевая сторона"), {postAction(), cancelAction(), aKm_});
   buildLineTabs();
+  pages_->addRecordPage(buildAdmissionPage(), QStringLiteral("Осмотры и допуск"),
+                        {postAction(), cancelAction()});
+  connect(this, &TfmAbstrEdRef::editStateChanged, this, [this](bool pending) {
+    if (!pending) restartAdmission();
+  });
   connectFuelList();
   connectObjectList();
   connectRideLists();

@@ -160,6 +160,22 @@ class TfmEdApl : public TfmAbstrEdRef {
   std::optional<std::vector<rides::TonneKmFromRide>> rideTonneKm_;
   // End of the rides and client tabs.
 
+  // The page "Осмотры и допуск" (fmedaplchecks.cpp).
+  QWidget* buildAdmissionPage();
+  // The odometer at the change of drivers is typed only with a second driver.
+  void enableAdmission();
+  // The admission fields follow a change of the vehicle, the drivers or the departure made
+  // since the last time (headerrules::followHeader).
+  void followAdmission();
+  // The record as opened, saved or given back is where the following starts again.
+  void restartAdmission();
+  // Asks before a waybill whose checks look wrong is saved; false when the person says no.
+  bool admissionConfirmed();
+  QLabel* changeNote_ = nullptr;
+  headerrules::Header admissionBase_;
+  bool admissionFollows_ = false;
+  // End of the page "Осмотры и допуск".
+
   // Stores what a rule decided and shows it; the leave result for the field.
   LeaveResult apply(const headerrules::RuleResult& result);
   // Until the header is complete, the four fields of the first steps keep the focus from

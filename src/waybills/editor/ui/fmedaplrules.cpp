@@ -114,6 +114,7 @@ int TfmEdApl::Execute(const TEdRefParams& params, int key) {
 
 void TfmEdApl::RecordOpened() {
   EditRecord& rec = controller().record();
+  admissionFollows_ = false;
   linesWin_ = false;
   fuelShown_.reset();
   ridesChanged_ = false;
@@ -131,6 +132,7 @@ void TfmEdApl::RecordOpened() {
       winter && rec.value(QStringLiteral("PRWINTER")).isNull()) {
     if (TDM* dm = TDM::of(ctx_)) rec.setValue(QStringLiteral("PRWINTER"), dm->bsp().WinExtCharge);
   }
+  restartAdmission();
   enableForSteps();
   showMarks();
   if (QWidget* number = fieldWidget(QStringLiteral("SNUMBER"))) {
@@ -144,7 +146,10 @@ void TfmEdApl::applyNewDefaults() {
   try {
     headerrules::DbHeaderData data(ctx_.db, controller().readingTransaction());
     const headerrules::NewWaybill nw = headerrules::newWaybillDefaults(data, settings());
+    const headerrules::Header empty = headerrules::readHeader(rec);
     headerrules::applyChanges(nw.values, rec);
+    headerrules::applyChanges(headerrules::followHeader(empty, headerrules::readHeader(rec), data),
+                              rec);
     if (auto* number = fieldWidget(QStringLiteral("SNUMBER")))
       number->setStyleSheet(nw.numberFailed ? QStringLiteral("background: #f4a0a0;") : QString());
   } catch (const db::DbError& e) {
@@ -392,6 +397,7 @@ void TfmEdApl::enableForSteps() {
   buttons_.value(QStringLiteral("btnDopNorm"))->setEnabled(saved);
   buttons_.value(QStringLiteral("btnNorms"))->setEnabled(headerComplete_);
   prnPrilAction_->setEnabled(saved);
+  enableAdmission();
 }
 
 void TfmEdApl::SetWithRights() {
@@ -402,6 +408,7 @@ void TfmEdApl::SetWithRights() {
   }
   TfmAbstrEdRef::SetWithRights();
   if (buttons_.isEmpty()) return;
+  followAdmission();
   enableForSteps();  // the first save brings the buttons of a saved waybill
   const bool pendingNow = pending();
   const bool saved = !controller().record().isNew();
@@ -532,6 +539,7 @@ bool TfmEdApl::BeforeSave() {
       number->setFocus();
     return false;
   }
+  if (!admissionConfirmed()) return false;
   return controller().requireName();
 }
 

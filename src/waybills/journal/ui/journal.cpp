@@ -33,7 +33,12 @@ const QStringList& waybillColumns() {
       "POMP",     "ROLL",   "PASS",    "CMD",      "KZ",      "BUKS",    "POMPNUM", "WARM",
       "VINVISIB", "ROUTE",  "STOP",    "PRWINTER", "TONN",    "KMCARGO", "DTREQ",   "NUMREQ",
       "REJIM"};
-  return columns;
+  // The admission of the driver and the vehicle to the line.
+  static const QStringList admission = {
+      "MEDPRE",   "MEDPRERES", "MEDPRENAME", "MEDPOST", "MEDPOSTRES", "MEDPOSTNAME", "TECHCHECK",
+      "TECHNAME", "LICSERIES", "LICNUMBER",  "LICDATE", "COMMKIND",   "CARRKIND",    "KMCHANGE"};
+  static const QStringList all = columns + admission;
+  return all;
 }
 
 QString waybillInsert() {

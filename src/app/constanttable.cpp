@@ -203,9 +203,9 @@ std::vector<Constant> build() {
       organisation("ADDRESS", "Адрес подразделения", 25, QStringLiteral("Адрес организации")));
   t.push_back(organisation("OKPO", "ОКПО", 34, kBlank, 20));
   // A waybill names its issuer by the registration number and a phone to call.
-  t.push_back(organisation("OGRN", "ОГРН", 37, kBlank, 15));
+  t.push_back(organisation("OGRN", "ОГРН", 37, kBlank, 19));
   t.back().type = Type::Ogrn;
-  t.push_back(organisation("ORGPHONE", "Телефон", 38, kBlank, 20));
+  t.push_back(organisation("ORGPHONE", "Телефон", 38, kBlank, 26));
   return t;
 }
 

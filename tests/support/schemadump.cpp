@@ -382,6 +382,19 @@ void dumpRoutines(db::Database& database, db::Transaction& tr, const Charsets& c
                 source(r[5]));
 }
 
+// What the program does not use, so that one left behind by a step still shows.
+void dumpOthers(db::Database& database, db::Transaction& tr, Sections& out) {
+  for (const QStringList& r :
+       rows(database, tr,
+            QStringLiteral("select 'EXCEPTION ' || trim(RDB$EXCEPTION_NAME) || ' ' || "
+                           "coalesce(RDB$MESSAGE, '') from RDB$EXCEPTIONS where "
+                           "coalesce(RDB$SYSTEM_FLAG, 0) = 0 union all select 'ROLE ' || "
+                           "trim(RDB$ROLE_NAME) from RDB$ROLES where coalesce(RDB$SYSTEM_FLAG, "
+                           "0) = 0 union all select 'PACKAGE ' || trim(RDB$PACKAGE_NAME) from "
+                           "RDB$PACKAGES where coalesce(RDB$SYSTEM_FLAG, 0) = 0")))
+    out.add(QStringLiteral("9 ") + r[0], r[0]);
+}
+
 void dumpGrants(db::Database& database, db::Transaction& tr, Sections& out) {
   for (const QStringList& r :
        rows(database, tr,
@@ -428,6 +441,7 @@ QString schemaDump(db::Database& database) {
   dumpDomainsAndGenerators(database, tr, cs, out);
   dumpRoutines(database, tr, cs, out);
   dumpGrants(database, tr, out);
+  dumpOthers(database, tr, out);
   tr.commit();
   return out.text();
 }

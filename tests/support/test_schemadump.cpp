@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"COMMENT ON TABLE AVMT IS 'Пробег'", "+ TABLE AVMT type=0 description=Пробег"},
         Change{"GRANT SELECT ON AVMT TO PUBLIC", "+ GRANT S ON AVMT (object type 0) TO PUBLIC"},
         Change{"CREATE GENERATOR GEN_SPARE", "+ GENERATOR GEN_SPARE"},
+        Change{"CREATE EXCEPTION E_SPARE 'запасное'", "+ EXCEPTION E_SPARE запасное"},
         Change{"CREATE OR ALTER PROCEDURE GET_AVMT_ID RETURNS (OUT_ID BIGINT) AS BEGIN OUT_ID = "
                "GEN_ID(GEN_AVMT, 1); SUSPEND; END",
                "+   OUT 0 OUT_ID BIGINT"},

@@ -69,36 +69,41 @@ QStringList columnOf(TestDatabase& base, const QString& table, const QString& co
                         .arg(table, column));
 }
 
+// Step 1 drops the constraint of the client lines found first under either of its two names, and
+// the old fuel lines' keys to the waybill and the fuel that are there.
 TEST(UpgradeStep1, DropsTheClientLineConstraintFoundFirstUnderEitherName) {
+  const QString drop85 = QStringLiteral("ALTER TABLE AVRIDESCLI DROP CONSTRAINT INTEG_85");
+  const auto add = [](const char* name) {
+    return QStringLiteral(
+               "ALTER TABLE AVRIDESCLI ADD CONSTRAINT %1 FOREIGN KEY (ROADLIST) "
+               "REFERENCES AVROADLIST (ROADLIST)")
+        .arg(QLatin1String(name));
+  };
   const struct {
     const char* what;
-    QStringList added;  // constraints of AVRIDESCLI to the waybill besides the delivered INTEG_85
-    bool keepDelivered;
-    QStringList left;  // its constraints other than NOT NULL after the step
+    QStringList before;
+    QStringList left;  // the client lines' constraints other than NOT NULL after the step
   } cases[] = {
-      {"as delivered", {}, true, {"PK_AVRIDESCLI"}},
-      {"under the other name", {"INTEG_112"}, false, {"PK_AVRIDESCLI"}},
-      {"under both: only the first found", {"INTEG_112"}, true, {"INTEG_85", "PK_AVRIDESCLI"}},
+      {"as delivered", {}, {"PK_AVRIDESCLI"}},
+      {"under the other name", {drop85, add("INTEG_112")}, {"PK_AVRIDESCLI"}},
+      {"under both: only the first found", {add("INTEG_112")}, {"INTEG_85", "PK_AVRIDESCLI"}},
       {"under neither",
-       {"FK_AVRIDESCLI_ROADLIST"},
-       false,
+       {drop85, add("FK_AVRIDESCLI_ROADLIST")},
        {"FK_AVRIDESCLI_ROADLIST", "PK_AVRIDESCLI"}},
-      {"none at all", {}, false, {"PK_AVRIDESCLI"}},
+      {"none at all, one of the fuel lines' keys gone",
+       {drop85, "ALTER TABLE AVROADGSM DROP CONSTRAINT INTEG_64"},
+       {"PK_AVRIDESCLI"}},
   };
+  const QString constraints = QStringLiteral(
+      "select trim(RDB$CONSTRAINT_NAME) from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = "
+      "'%1' and RDB$CONSTRAINT_TYPE <> 'NOT NULL' order by 1");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TestDatabase base(TestDatabase::Version0);
-    if (!c.keepDelivered) exec(base, "ALTER TABLE AVRIDESCLI DROP CONSTRAINT INTEG_85");
-    for (const QString& name : c.added)
-      exec(base, QStringLiteral("ALTER TABLE AVRIDESCLI ADD CONSTRAINT %1 FOREIGN KEY (ROADLIST) "
-                                "REFERENCES AVROADLIST (ROADLIST)")
-                     .arg(name));
+    for (const QString& sql : c.before) exec(base, sql);
     runTo(base, {1, 0});
-    EXPECT_EQ(rows(base,
-                   "select trim(RDB$CONSTRAINT_NAME) from RDB$RELATION_CONSTRAINTS where "
-                   "RDB$RELATION_NAME = 'AVRIDESCLI' and RDB$CONSTRAINT_TYPE <> 'NOT NULL' "
-                   "order by 1"),
-              c.left);
+    EXPECT_EQ(rows(base, constraints.arg("AVRIDESCLI")), c.left);
+    EXPECT_EQ(rows(base, constraints.arg("AVROADGSM")), QStringList{"INTEG_22"});
   }
 }
 

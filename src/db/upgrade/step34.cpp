@@ -49,9 +49,9 @@ void addStep34(std::vector<Step>& steps) {
          ctx.insertConstant(QStringLiteral("OGRN"), QStringLiteral(" "), QString(""));
          ctx.insertConstant(QStringLiteral("ORGPHONE"), QStringLiteral(" "), QString(""));
          ctx.commit();
-         // TODO(passwords): conversions::hashStoredPasswords(ctx) goes here once the
-         // password hashing is in; until then the stored passwords stay as they are.
          ctx.orderColumnsAsScript();
+         // Last, after the DDL: the hashes are committed by the runner with the version.
+         conversions::hashStoredPasswords(ctx);
        }});
 }
 

@@ -265,6 +265,29 @@ TEST_F(LoginTest, PasswordCheckedAgainstTheHashAndTextTurnedIntoOne) {
   }
 }
 
+// The text cannot be turned into a hash while another workstation holds the row: the person is
+// let in all the same, and the row keeps its text for the next login.
+TEST_F(LoginTest, RowHeldElsewhereKeepsItsTextAndTheLoginGoesOn) {
+  db::Query q(base_.db());
+  q.setSql("insert into USERS (USR, N, PASS, TYP, DEF) values (2, 'Петров', 'п', 1, '')");
+  q.exec();
+  base_.tr().commit();
+  q.setSql("update USERS set DEF = 'правится' where USR = 2");
+  q.exec();  // not committed: the row is locked
+
+  ASSERT_EQ(runLogin({{LoginEntry{"Петров", "п"}, base_.path()}}), LoginFlow::kSucceeded);
+  EXPECT_EQ(user_.usr, 2);
+  EXPECT_TRUE(messages_.messages.empty());
+  base_.tr().rollback();
+
+  q.setSql("select PASS, PASSHASH from USERS where USR = 2");
+  q.open();
+  EXPECT_EQ(q["PASS"].asString(), "п");
+  EXPECT_TRUE(q["PASSHASH"].isNull());
+  q.close();
+  base_.tr().commit();
+}
+
 TEST_F(LoginTest, DatabaseWithoutVersionUsesTheTypedServerAccount) {
   db::Query q(base_.db());
   q.setSql("delete from SPCONST where IDCONST = 'BASEVER'");

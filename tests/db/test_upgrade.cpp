@@ -118,24 +118,51 @@ QString values(TestDatabase& base, const QString& sql) {
   return out.join(QStringLiteral("; "));
 }
 
+// A delivered database with a little of everything the steps convert: a vehicle with its norms,
+// a waybill of 2009 with client and tonne-kilometre lines and a remainder it never returned, and
+// one of 2011 out of town with a ride, a fill and its fuel used up.
+void fillVersion0(TestDatabase& base) {
+  for (const char* sql : {
+           "insert into AVMARK (MARK, NAME) values (1, 'КамАЗ-5511')",
+           "insert into AVKIND (KIND, NAME) values (1, 'Грузовые')",
+           "insert into AVFUEL (FUEL, TYP, NAME) values (1, 3, 'Дизтопливо')",
+           "insert into AVROUTE (ROUTE, NAME, KM) values (1, '  Карьер - склад', 12)",
+           "insert into AVDEF (DEF, NAME) values (1, 'Порез боковины')",
+           "insert into AVOBJ (AVOBJ, CODE1, CODE5, CODE6, NAME) values (1, 1, 5, 6, 'Мост')",
+           "insert into AVCAR (CAR, DISMISS, KIND, MARK, FUEL, STNUMBER) values (1, 0, 1, 1, 1, "
+           "'А123ВС')",
+           "update AVNORMFUEL set SUM100 = 30, CSUM100 = 20 where CAR = 1",
+           "insert into AVROADLIST (ROADLIST, CAR, DRIVER, FUEL, DATEIN, DATEOUT, ACCDATE, WARM, "
+           "KMIN, KMOUT) values (1, 1, 0, 1, '2009-05-10', '2009-05-10', '2009-05-10', 2, 100, "
+           "150)",
+           "insert into AVRIDESCLI (RIDESCLI, ROADLIST, CLIENT) values (1, 1, 0)",
+           "insert into AVTONNOKM (TONNOKM, ROADLIST, TONN, KM, NRIDES) values (1, 1, 5, 20, 3)",
+           "insert into AVGSM (GSM, ROADLIST, SUBDIV, ACCDATE, CAR, DRIVER, FUEL, VDATE, LIT, "
+           "TYP, TYPG) values (1, 1, 0, '2009-05-10', 1, 0, 1, '2009-05-10', 10, 0, 1)",
+           "insert into AVGSM (GSM, ROADLIST, SUBDIV, ACCDATE, CAR, DRIVER, FUEL, VDATE, LIT, "
+           "TYP, TYPG) values (2, 1, 0, '2009-05-10', 1, 0, 1, '2009-05-10', 4, 3, 1)",
+           "insert into AVROADLIST (ROADLIST, CAR, DRIVER, FUEL, DATEIN, DATEOUT, ACCDATE, WARM, "
+           "KMIN, KMOUT, NORM, COUNTRY, WINTER, STOP, PRWINTER, PASSNUM, POMPNUM, KZ, TNKM, "
+           "MOTOH) values (2, 1, 0, 1, '2011-01-10', '2011-01-10', '2011-01-10', 0, 150, 250, 22, "
+           "1, 0, 0, 0, 0, 0, 0, 0, 0)",
+           "insert into AVRIDES (RIDES, ROADLIST, TONN, KMCARGO) values (1, 2, 5, 40)",
+           "insert into AVGSM (GSM, ROADLIST, SUBDIV, ACCDATE, CAR, DRIVER, FUEL, VDATE, LIT, "
+           "TYP, TYPG) values (3, 2, 0, '2011-01-10', 1, 0, 1, '2011-01-10', 30, 0, 1)",
+           "insert into AVGSM (GSM, ROADLIST, SUBDIV, ACCDATE, CAR, DRIVER, FUEL, VDATE, LIT, "
+           "TYP, TYPG) values (4, 2, 0, '2011-01-10', 1, 0, 1, '2011-01-10', 20, 1, 1)",
+           "insert into AVGSM (GSM, ROADLIST, SUBDIV, ACCDATE, CAR, DRIVER, FUEL, VDATE, LIT, "
+           "TYP, TYPG) values (5, 2, 0, '2011-01-10', 1, 0, 1, '2011-01-10', 50, 3, 1)",
+           "set generator GEN_AVGSM to 5",
+       })
+    exec(base, sql);
+}
+
 // What a delivered database held comes through the steps that retype, widen, re-key and drop
 // around it, and the upgraded database works as a new one does.
 TEST(Upgrade, KeepsTheRowsOfAVersion0Database) {
   QTemporaryDir reports;
   TestDatabase base(TestDatabase::Version0);
-  for (const char* sql : {
-           "insert into AVMARK (MARK, NAME) values (1, 'КамАЗ-5511')",
-           "insert into AVROUTE (ROUTE, NAME, KM) values (1, '  Карьер - склад', 12)",
-           "insert into AVDEF (DEF, NAME) values (1, 'Порез боковины')",
-           "insert into AVOBJ (AVOBJ, CODE1, CODE5, CODE6, NAME) values (1, 1, 5, 6, 'Мост')",
-           "insert into AVCAR (CAR, DISMISS, MARK, STNUMBER) values (1, 0, 1, 'А123ВС')",
-           "update AVNORMFUEL set SUM100 = 30 where CAR = 1",
-           "insert into AVROADLIST (ROADLIST, CAR, DATEIN, ACCDATE, WARM, KMIN, KMOUT) values "
-           "(1, 1, '2009-05-10', '2009-05-10', 2, 100, 150)",
-           "insert into AVRIDESCLI (RIDESCLI, ROADLIST, CLIENT) values (1, 1, 0)",
-           "insert into AVTONNOKM (TONNOKM, ROADLIST, TONN, KM, NRIDES) values (1, 1, 5, 20, 3)",
-       })
-    exec(base, sql);
+  fillVersion0(base);
   // The book value and depreciation rate exist from version 4 on, as FLOAT until version 9.
   ASSERT_TRUE(runTo(base, reports.path(), {4, 0}));
   exec(base, "update AVCAR set BALANS = 1234.5, NORMA = 12.5 where CAR = 1");
@@ -153,7 +180,15 @@ TEST(Upgrade, KeepsTheRowsOfAVersion0Database) {
       {"select NAME from AVOBJ", "Мост"},
       {"select BALANS from AVCAR", "1234,5"},
       {"select NORMA from AVCAR", "12,5"},
-      {"select WARM from AVROADLIST", "2"},
+      {"select WARM from AVROADLIST where ROADLIST = 1", "2"},
+      {"select TONN || ' t, ' || KMCARGO || ' km' from AVROADLIST where ROADLIST = 2",
+       "5.000000000000000 t, 40 km"},
+      {"select count(*) from AVRLPARTS where ROADLIST = 2", "1"},
+      {"select k.N || ' ' || n.KF from AVNORMFUEL n join AVKFNORMS k on k.KFN = n.KFN where "
+       "n.CAR = 1 and k.ZIMN = 0",
+       "За городом, Лето 0.1000000000000000"},
+      {"select LIT from AVGSM where ROADLIST = 1 and TYP = 2", "6"},
+      {"select LIT from AVGSM where ROADLIST = 2 and TYP = 2", "0"},
       {"select KF from AVNORMFUEL where CAR = 1 and KFN = 0", "1"},
       {"select NORMA from AVNORMFUEL where CAR = 1 and KFN = 0", "30"},
       {"select count(*) from AVTONNOKM where NRIDES is null", "1"},
@@ -175,7 +210,10 @@ TEST(Upgrade, KeepsTheRowsOfAVersion0Database) {
 
 // A step interrupted half-way is run again from its start: each step run a second time over
 // its own completed work gives what the first run gave.
-TEST(Upgrade, EveryStepRunTwiceGivesTheSameDatabase) {
+class UpgradeStepTwice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UpgradeStepTwice, GivesTheSameDatabase) {
+  const bool withRows = GetParam();
   std::vector<upgrade::Step> steps;
   upgrade::addSteps1To17(steps);
   upgrade::addSteps18To33(steps);
@@ -186,11 +224,15 @@ TEST(Upgrade, EveryStepRunTwiceGivesTheSameDatabase) {
 
   QTemporaryDir reports;
   TestDatabase base(TestDatabase::Version0);
+  if (withRows) fillVersion0(base);
+  const auto all = [&] {
+    return everything(base) + QStringLiteral("---- tables\n") + testsupport::tablesDump(base.db());
+  };
   Version before{0, 0};
   for (const upgrade::Step& step : steps) {
     SCOPED_TRACE("step " + text(step.version.text()));
     ASSERT_TRUE(runTo(base, reports.path(), step.version));
-    const QString once = everything(base);
+    const QString once = all();
 
     // Back to the version before the step, as if it had not recorded its own.
     if (before.main == 0)
@@ -205,10 +247,15 @@ TEST(Upgrade, EveryStepRunTwiceGivesTheSameDatabase) {
     StepLog log;
     ASSERT_TRUE(runTo(base, reports.path(), step.version, log.progress()));
     EXPECT_EQ(log.versions, QStringList{step.version.text()});
-    ASSERT_TRUE(sameDump(once, everything(base)));
+    ASSERT_TRUE(sameDump(once, all()));
     before = step.version;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Upgrade, UpgradeStepTwice, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "WithRows" : "Empty");
+                         });
 
 // A database where an earlier run stopped goes on with the first step it lacks.
 struct Resume {

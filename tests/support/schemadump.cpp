@@ -482,6 +482,30 @@ QString dataDump(db::Database& database) {
   return out;
 }
 
+QString tablesDump(db::Database& database) {
+  db::Transaction tr(database, db::Transaction::Access::ReadOnly);
+  QMap<QString, QStringList> columns;
+  for (const QStringList& r :
+       rows(database, tr,
+            QStringLiteral("select trim(rf.RDB$RELATION_NAME), trim(rf.RDB$FIELD_NAME) from "
+                           "RDB$RELATION_FIELDS rf join RDB$RELATIONS r on r.RDB$RELATION_NAME "
+                           "= rf.RDB$RELATION_NAME where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 "
+                           "and r.RDB$VIEW_SOURCE is null order by rf.RDB$RELATION_NAME, "
+                           "rf.RDB$FIELD_POSITION")))
+    columns[r[0]] << QLatin1Char('"') + r[1] + QLatin1Char('"');
+  QString out;
+  for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+    QStringList order;
+    for (qsizetype i = 1; i <= it.value().size(); ++i) order << QString::number(i);
+    out += rowsText(database, tr, it.key(),
+                    QStringLiteral("select %1 from \"%2\" order by %3")
+                        .arg(it.value().join(QStringLiteral(", ")), it.key(),
+                             order.join(QStringLiteral(", "))));
+  }
+  tr.commit();
+  return out;
+}
+
 QString dumpDifference(const QString& expected, const QString& actual) {
   const QStringList a = expected.split(QLatin1Char('\n'));
   const QStringList b = actual.split(QLatin1Char('\n'));

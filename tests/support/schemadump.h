@@ -22,6 +22,10 @@ QString schemaDump(db::Database& database);
 // values.
 QString dataDump(db::Database& database);
 
+// Every row of every user table, in the order of all its columns; for comparing a database with
+// itself after work that must change nothing.
+QString tablesDump(db::Database& database);
+
 // The lines of two dumps that differ, "- " for a line only the expected one has, "+ " for one
 // only the actual one has, each under the last line both share ("@ ..."); empty when they are
 // equal. Shorter than the two texts side by side when a failure shows it.

@@ -2,9 +2,11 @@
 // the vehicle's kinds, the password hash and the organisation's ОГРН and phone.
 #include "db/upgrade/upgrade.h"
 #include "platform/query.h"
+#include "support/schemadump.h"
 #include "support/testdatabase.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,24 +46,10 @@ QStringList rows(TestDatabase& base, const QString& sql) {
   return out;
 }
 
-// Every column of every table as the database declares it, in the order of the table: the
-// implicit domains' own names differ between databases and are left out.
-QStringList structure(TestDatabase& base) {
-  return rows(base, QStringLiteral(
-                        "select trim(RF.RDB$RELATION_NAME), trim(RF.RDB$FIELD_NAME), "
-                        "F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_LENGTH, "
-                        "F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_SCALE, coalesce(RF.RDB$NULL_FLAG, 0), "
-                        "iif(RF.RDB$FIELD_SOURCE starting with 'RDB$', '', "
-                        "trim(RF.RDB$FIELD_SOURCE)) "
-                        "from RDB$RELATION_FIELDS RF join RDB$RELATIONS R on "
-                        "R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME join RDB$FIELDS F on "
-                        "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                        "where coalesce(R.RDB$SYSTEM_FLAG, 0) = 0 "
-                        "order by RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"));
-}
-
-QStringList constantRows(TestDatabase& base) {
-  return rows(base, QStringLiteral("select IDCONST, NAME, CNST from SPCONST order by IDCONST"));
+// The structure and the rows a new database must match, as one text.
+QString everything(TestDatabase& base) {
+  return testsupport::schemaDump(base.db()) + QStringLiteral("---- rows\n") +
+         testsupport::dataDump(base.db());
 }
 
 // A new database taken back to version 33: without the columns and constants 34 brings.
@@ -73,31 +61,33 @@ void makeVersion33(TestDatabase& base) {
 }
 
 TEST(Step34, AVersion33DatabaseEndsAsANewOne) {
+  QTemporaryDir reports;
   TestDatabase fresh;
-  TestDatabase base;
-  const QStringList expected = structure(fresh);
-  const QStringList expectedConstants = constantRows(fresh);
-  ASSERT_TRUE(expected.join('\n').contains("AVROADLIST|MEDPRE|"));
+  TestDatabase base(TestDatabase::Version0);
+  const QString expected = everything(fresh);
+  ASSERT_TRUE(expected.contains("MEDPRE"));
+  ASSERT_TRUE(expected.contains("ORGPHONE"));
 
-  makeVersion33(base);
-  ASSERT_NE(structure(base), expected);
-  EXPECT_EQ(upgrade::readVersion(base.db()), (upgrade::Version{33, 0}));
+  // The delivered database brought to 33 by the steps before this one.
+  ASSERT_EQ(upgrade::run(base.db(), {}, reports.path(), {33, 0}).to, (upgrade::Version{33, 0}));
+  ASSERT_FALSE(everything(base).contains("ORGPHONE"));
 
-  const upgrade::Result r = upgrade::run(base.db());
+  const upgrade::Result r = upgrade::run(base.db(), {}, reports.path());
   EXPECT_EQ(r.outcome, upgrade::Outcome::Upgraded);
+  EXPECT_EQ(r.from, (upgrade::Version{33, 0}));
   EXPECT_EQ(r.to, (upgrade::Version{34, 0}));
   EXPECT_EQ(upgrade::readVersion(base.db()), (upgrade::Version{34, 0}));
-  EXPECT_EQ(structure(base), expected);
-  EXPECT_EQ(constantRows(base), expectedConstants);
+  EXPECT_EQ(testsupport::dumpDifference(expected, everything(base)).toStdString(), "");
 
   // Interrupted after its work and run again (the version not yet recorded): nothing fails,
   // nothing changes, and a value typed meanwhile is kept.
   exec(base, "update SPCONST set CNST = '1027700132195' where IDCONST = 'OGRN'");
   exec(base, "update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
-  EXPECT_EQ(upgrade::run(base.db()).to, (upgrade::Version{34, 0}));
-  EXPECT_EQ(structure(base), expected);
+  EXPECT_EQ(upgrade::run(base.db(), {}, reports.path()).to, (upgrade::Version{34, 0}));
   EXPECT_EQ(rows(base, "select CNST from SPCONST where IDCONST = 'OGRN'"),
             QStringList{"1027700132195"});
+  exec(base, "update SPCONST set CNST = '' where IDCONST = 'OGRN'");
+  EXPECT_EQ(testsupport::dumpDifference(expected, everything(base)).toStdString(), "");
 }
 
 // The licence number a driver's card kept becomes the licence's series and number; a licence

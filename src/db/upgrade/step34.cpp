@@ -1,5 +1,8 @@
 #include "db/upgrade/context.h"
 #include "db/upgrade/conversions.h"
+#include "db/upgrade/schemascript.h"
+
+#include <QRegularExpression>
 
 namespace upgrade {
 
@@ -35,17 +38,30 @@ void licencesFromCertificates(Context& ctx) {
       "where LICNUMBER is null and LICSERIES is null and trim(coalesce(SERTIFICATE, '')) <> ''"));
 }
 
+// The indexes this program reads its lists and chains by (a vehicle's waybills by date, the
+// journal's orders, the lines by waybill) came with its own script; an older database gets
+// every index of the script it lacks.
+void indexesOfScript(Context& ctx) {
+  static const QRegularExpression named(QStringLiteral("\\bINDEX\\s+(\\S+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  for (const QString& statement : ctx.script().statements(QStringLiteral("INDEX"))) {
+    const QRegularExpressionMatch m = named.match(statement);
+    if (m.hasMatch()) ctx.create(QStringLiteral("INDEX"), m.captured(1));
+  }
+}
+
 }  // namespace
 
 void addStep34(std::vector<Step>& steps) {
   steps.push_back(
       {{34, 0},
        QStringLiteral("осмотры и допуск к рейсу, удостоверение водителя, виды "
-                      "сообщения и перевозки, ОГРН и телефон организации, пароли"),
+                      "сообщения и перевозки, ОГРН и телефон организации, индексы, пароли"),
        [](Context& ctx) {
          for (const NewColumn& c : kColumns)
            ctx.addColumnFromScript(QString::fromLatin1(c.table), QString::fromLatin1(c.column));
          licencesFromCertificates(ctx);
+         indexesOfScript(ctx);
          ctx.insertConstant(QStringLiteral("OGRN"), QStringLiteral(" "), QString(""));
          ctx.insertConstant(QStringLiteral("ORGPHONE"), QStringLiteral(" "), QString(""));
          ctx.commit();

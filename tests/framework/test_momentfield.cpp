@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -101,17 +102,22 @@ TEST_F(MomentBox, AnEditableListHoldsTheTextTypedOrPicked) {
   EXPECT_EQ(record_.text(QStringLiteral("RES")), QString());
 }
 
-// The record's other pages show with the face while the line tabs are hidden, and count as the
-// face: Esc on them does not go back first.
+// The record's other pages show with the face while the line tabs are hidden, next to the face
+// in the tab bar, and count as the face: Esc on them does not go back first.
 TEST(EditorPagesOfTheRecord, ShowWhileTheLinesAreHidden) {
   QTabWidget tabs;
   EditorPages pages(&tabs);
   pages.addFace(new QWidget, QStringLiteral("Лицевая сторона"), {});
   pages.addLines(new QWidget, QStringLiteral("Заправки"), {});
   const int checks = pages.addRecordPage(new QWidget, QStringLiteral("Осмотры"), {});
+  // Laid out with every tab, then hidden as a window is between two records.
+  tabs.show();
+  tabs.hide();
   pages.setLinesHidden(true);
+  tabs.show();
   EXPECT_FALSE(tabs.isTabVisible(1));
   EXPECT_TRUE(tabs.isTabVisible(checks));
+  EXPECT_EQ(tabs.tabBar()->tabRect(checks).left(), tabs.tabBar()->tabRect(0).right() + 1);
   tabs.setCurrentIndex(checks);
   EXPECT_TRUE(pages.onFace());
   EXPECT_FALSE(pages.backToFace());

@@ -23,7 +23,7 @@ int EditorPages::addFace(QWidget* page, const QString& caption, QList<QAction*> 
 int EditorPages::addRecordPage(QWidget* page, const QString& caption, QList<QAction*> actions) {
   const int index = addLines(page, caption, std::move(actions));
   pages_[index].record = true;
-  tabs_->setTabVisible(index, true);
+  if (!tabs_->isTabVisible(index)) tabs_->setTabVisible(index, true);
   return index;
 }
 
@@ -55,7 +55,12 @@ void EditorPages::setListActions(QAction* add, QAction* edit, QAction* del) {
 void EditorPages::setLinesHidden(bool hidden) {
   hidden_ = hidden;
   if (hidden && !onFace()) tabs_->setCurrentIndex(0);
-  for (int i = 1; i < pages_.size(); ++i) tabs_->setTabVisible(i, !hidden || pages_[i].record);
+  for (int i = 1; i < pages_.size(); ++i) {
+    // Only a change is made: the tab bar takes a call that changes nothing for a layout done,
+    // and while hidden it would then show the tabs where they stood before.
+    const bool visible = !hidden || pages_[i].record;
+    if (tabs_->isTabVisible(i) != visible) tabs_->setTabVisible(i, visible);
+  }
 }
 
 bool EditorPages::onFace() const {

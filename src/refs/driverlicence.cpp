@@ -24,7 +24,7 @@ QString textOf(const EditRecord& record, const char* field) {
 Licence fromCertificate(const QString& certificate) {
   static const QRegularExpression todays(QStringLiteral("^\\d{10}$"));
   const QString t = certificate.trimmed();
-  if (todays.match(t).hasMatch()) return {t.left(4), t.mid(4)};
+  if (todays.match(t).hasMatch()) return {t.left(2) + QLatin1Char(' ') + t.mid(2, 2), t.mid(4)};
   return {QString(), t};
 }
 

@@ -15,8 +15,9 @@ struct Licence {
   QString number;
 };
 
-// The licence in the one box: ten digits are a licence of today's form, four of series and six of
-// number ("9912 345678"); anything else is the number, whole. Blanks around are dropped.
+// The licence in the one box: ten digits are a licence of today's form, four of series, written
+// as the licence prints them ("99 12"), and six of number; anything else is the number, whole.
+// Blanks around are dropped.
 Licence fromCertificate(const QString& certificate);
 
 // Series and number in the one box, without blanks; empty when they do not fit its ten

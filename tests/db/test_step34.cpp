@@ -101,7 +101,7 @@ TEST(Step34, TheDriversLicenceComesFromTheCertificateNumber) {
     const char* series;
     const char* number;
   } cases[] = {
-      {1, "9912345678", "9912", "345678"},        // a licence of today's form: 4 + 6 digits
+      {1, "9912345678", "99 12", "345678"},       // a licence of today's form: 4 + 6 digits
       {2, "77АВ123456", "<null>", "77АВ123456"},  // an older form: kept whole
       {3, " 12345", "<null>", "12345"},          {4, "", "<null>", "<null>"},
       {5, nullptr, "<null>", "<null>"},

@@ -24,12 +24,13 @@ constexpr NewColumn kColumns[] = {
 };
 
 // The licence number the driver's card kept in SERTIFICATE becomes the licence's series and
-// number: ten digits are a licence of today's form, four of series and six of number; anything
-// else is kept whole as the number. Drivers whose licence is already filled are left alone, so
-// the step can run again.
+// number: ten digits are a licence of today's form, four of series (written "56 10", as the
+// licence prints it) and six of number; anything else is kept whole as the number. Drivers whose
+// licence is already filled are left alone, so the step can run again.
 void licencesFromCertificates(Context& ctx) {
   ctx.exec(QStringLiteral(
-      "update AVDRIVER set LICSERIES = substring(trim(SERTIFICATE) from 1 for 4), "
+      "update AVDRIVER set LICSERIES = substring(trim(SERTIFICATE) from 1 for 2) || ' ' || "
+      "substring(trim(SERTIFICATE) from 3 for 2), "
       "LICNUMBER = substring(trim(SERTIFICATE) from 5 for 6) "
       "where LICNUMBER is null and LICSERIES is null and trim(SERTIFICATE) similar to "
       "'[0-9]{10}'"));

@@ -214,6 +214,54 @@ void Context::orderColumnsAsScript() {
   }
 }
 
+namespace {
+
+// The statements of the script of a kind ("GRANT", "COMMENT") whose object, as the pattern's
+// first group reads it, is `object` or a column of it ("TABLE.COLUMN" for a table).
+QStringList scriptStatementsOn(const SchemaScript& script, const QString& kind,
+                               const QRegularExpression& pattern, const QString& object) {
+  QStringList found;
+  for (const QString& statement : script.statements(kind)) {
+    const auto m = pattern.match(statement);
+    if (!m.hasMatch()) continue;
+    QString name = m.captured(1);
+    name = name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
+    if (name == object || name.startsWith(object + QLatin1Char('.'))) found << statement;
+  }
+  return found;
+}
+
+}  // namespace
+
+void Context::grantAsScript(const QString& object) {
+  static const QRegularExpression grant(
+      QStringLiteral(
+          R"(^GRANT\s+.+?\s+ON\s+(?:(?:TABLE|GENERATOR|SEQUENCE|PROCEDURE|FUNCTION)\s+)?)"
+          R"(("[^"]+"|[A-Za-z0-9_$]+)\s+TO\s)"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  for (const QString& statement :
+       scriptStatementsOn(script_, QStringLiteral("GRANT"), grant, object))
+    exec(statement);
+}
+
+void Context::describeAsScript(const QString& object) {
+  static const QRegularExpression comment(
+      QStringLiteral(R"(^COMMENT\s+ON\s+(?:TABLE|COLUMN)\s+([A-Za-z0-9_$.]+)\s+IS\s)"),
+      QRegularExpression::CaseInsensitiveOption);
+  for (const QString& statement :
+       scriptStatementsOn(script_, QStringLiteral("COMMENT"), comment, object))
+    exec(statement);
+}
+
+void Context::createFunction(const QString& function) {
+  if (exists(QStringLiteral("select 1 from RDB$FUNCTIONS where RDB$FUNCTION_NAME = :P0 and "
+                            "coalesce(RDB$LEGACY_FLAG, 0) <> 0"),
+             {function}))
+    exec(QStringLiteral("DROP EXTERNAL FUNCTION %1").arg(quoted(function)));
+  createOrAlter(QStringLiteral("FUNCTION"), function);
+  grantAsScript(function);
+}
+
 void Context::insertConstant(const QString& id, const QString& name, const QString& value) {
   if (hasConstant(id)) return;
   db::Query q(database_, &tr_);

@@ -68,6 +68,15 @@ class Context {
   // Puts the columns of every table in the order the script declares them: columns added by
   // ALTER TABLE come last, and some rows are inserted by position.
   void orderColumnsAsScript();
+  // The rights the script gives on an object (a server database created by another account is
+  // otherwise closed to the program's account), and its descriptions: of a table and its
+  // columns, or of one column ("AVTIRE.GOSTORTU"). Harmless to repeat.
+  void grantAsScript(const QString& object);
+  void describeAsScript(const QString& object);
+  // A function of the script, written in PSQL, with its rights. An external declaration of the
+  // same name, from an older release, cannot be called here (the server runs no external
+  // modules), so it gives way.
+  void createFunction(const QString& function);
   // A row of SPCONST, when there is none with that id yet.
   void insertConstant(const QString& id, const QString& name, const QString& value);
 

@@ -12,39 +12,6 @@ namespace upgrade {
 
 namespace {
 
-// The statements of the script of a kind ("GRANT", "COMMENT") whose object, as the pattern's
-// first group reads it, is `object` or a column of it ("TABLE.COLUMN" for a table).
-void runScriptStatementsOn(Context& ctx, const QString& kind, const QRegularExpression& pattern,
-                           const QString& object) {
-  for (const QString& statement : ctx.script().statements(kind)) {
-    const auto m = pattern.match(statement);
-    if (!m.hasMatch()) continue;
-    QString name = m.captured(1);
-    name = name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
-    if (name == object || name.startsWith(object + QLatin1Char('.'))) ctx.exec(statement);
-  }
-}
-
-// The rights a new database gives the program's account on an object the step has just made:
-// a server database created by another account is otherwise closed to it. Harmless to repeat.
-void grantAsScript(Context& ctx, const QString& object) {
-  static const QRegularExpression grant(
-      QStringLiteral(
-          R"(^GRANT\s+.+?\s+ON\s+(?:(?:TABLE|GENERATOR|SEQUENCE|PROCEDURE|FUNCTION)\s+)?)"
-          R"(("[^"]+"|[A-Za-z0-9_$]+)\s+TO\s)"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  runScriptStatementsOn(ctx, QStringLiteral("GRANT"), grant, object);
-}
-
-// The descriptions a new database has of a table and its columns, or of one column
-// ("AVTIRE.GOSTORTU"). Written as COMMENT ON, the one way Firebird 3 takes them.
-void describeAsScript(Context& ctx, const QString& object) {
-  static const QRegularExpression comment(
-      QStringLiteral(R"(^COMMENT\s+ON\s+(?:TABLE|COLUMN)\s+([A-Za-z0-9_$.]+)\s+IS\s)"),
-      QRegularExpression::CaseInsensitiveOption);
-  runScriptStatementsOn(ctx, QStringLiteral("COMMENT"), comment, object);
-}
-
 // What the catalogue says of a column's type: the engine's type code, its size in bytes, its
 // length in characters (text), its character set and collation.
 struct ColumnType {
@@ -154,12 +121,12 @@ void step1(Context& ctx) {
   ctx.create(QStringLiteral("GENERATOR"), QStringLiteral("GEN_AVOBJPL"));
   ctx.create(QStringLiteral("TABLE"), QStringLiteral("AVOBJPL"));
   ctx.create(QStringLiteral("INDEX"), QStringLiteral("AVOBJPL_IDX1"));
-  grantAsScript(ctx, QStringLiteral("GEN_AVOBJPL"));
-  grantAsScript(ctx, QStringLiteral("AVOBJPL"));
+  ctx.grantAsScript(QStringLiteral("GEN_AVOBJPL"));
+  ctx.grantAsScript(QStringLiteral("AVOBJPL"));
 
   for (const char* procedure : {"GET_AVOBJPL_ID", "CarKindFuel", "RestsFuel"}) {
     ctx.create(QStringLiteral("PROCEDURE"), QLatin1String(procedure));
-    grantAsScript(ctx, QLatin1String(procedure));
+    ctx.grantAsScript(QLatin1String(procedure));
   }
 
   ctx.exec(QLatin1String(kRoadlistAu0FirstForm));
@@ -274,19 +241,6 @@ void step11(Context& ctx) {
 
 // ---------------------------------------------------------------- step 12
 
-// The external functions of the older releases are PSQL functions here: external modules are
-// disabled on the server. A declaration of an external one found under the same name cannot be
-// called, so it gives way to the script's function.
-void createFunction(Context& ctx, const QString& function) {
-  if (ctx.hasFunction(function) &&
-      ctx.scalar(QStringLiteral("select coalesce(RDB$LEGACY_FLAG, 0) from RDB$FUNCTIONS where "
-                                "RDB$FUNCTION_NAME = '%1'")
-                     .arg(function)) == QLatin1String("1"))
-    ctx.exec(QStringLiteral("DROP EXTERNAL FUNCTION %1").arg(function));
-  ctx.create(QStringLiteral("FUNCTION"), function);
-  grantAsScript(ctx, function);
-}
-
 void step12(Context& ctx) {
   const struct {
     const char* table;
@@ -296,11 +250,11 @@ void step12(Context& ctx) {
                  {"AVDRIVER", "CLASS"},  {"AVCAR", "TANK"}};
   for (const auto& c : columns) {
     ctx.addColumnFromScript(QLatin1String(c.table), QLatin1String(c.column));
-    describeAsScript(ctx,
-                     QStringLiteral("%1.%2").arg(QLatin1String(c.table), QLatin1String(c.column)));
+    ctx.describeAsScript(
+        QStringLiteral("%1.%2").arg(QLatin1String(c.table), QLatin1String(c.column)));
   }
   for (const char* function : {"F_SUBSTRLEN", "F_STRLEN", "F_STRTOINTDEF", "F_TRIM"})
-    createFunction(ctx, QLatin1String(function));
+    ctx.createFunction(QLatin1String(function));
 }
 
 // ---------------------------------------------------------------- step 14
@@ -308,7 +262,7 @@ void step12(Context& ctx) {
 void step14(Context& ctx) {
   for (const char* table : {"USERS", "RIGHTS"}) {
     ctx.create(QStringLiteral("TABLE"), QLatin1String(table));
-    grantAsScript(ctx, QLatin1String(table));
+    ctx.grantAsScript(QLatin1String(table));
   }
   if (!ctx.scalar(QStringLiteral("select 1 from USERS where USR = 1")).isEmpty()) return;
   // The built-in administrator, in plain text as the release that brought users kept it: the
@@ -376,8 +330,8 @@ void step17(Context& ctx) {
                      QStringLiteral(""));
   ctx.commit();
   ctx.create(QStringLiteral("TABLE"), QStringLiteral("OPTPRINTRL"));
-  grantAsScript(ctx, QStringLiteral("OPTPRINTRL"));
-  describeAsScript(ctx, QStringLiteral("OPTPRINTRL"));
+  ctx.grantAsScript(QStringLiteral("OPTPRINTRL"));
+  ctx.describeAsScript(QStringLiteral("OPTPRINTRL"));
   if (ctx.scalar(QStringLiteral("select 1 from OPTPRINTRL where ROADLIST = 0")).isEmpty())
     ctx.exec(
         QStringLiteral("insert into OPTPRINTRL (ROADLIST, MINUTIN, MINUTOUT) values (0, 1, 1)"));
@@ -389,12 +343,12 @@ void addSteps1To17(std::vector<Step>& steps) {
   steps.push_back({{1, 0}, QStringLiteral("объекты путевых листов, отчетные процедуры"), step1});
   steps.push_back({{2, 0}, QStringLiteral("процедура сумм по объектам"), [](Context& ctx) {
                      ctx.create(QStringLiteral("PROCEDURE"), QStringLiteral("SumObjLit"));
-                     grantAsScript(ctx, QStringLiteral("SumObjLit"));
+                     ctx.grantAsScript(QStringLiteral("SumObjLit"));
                    }});
   steps.push_back(
       {{3, 0}, QStringLiteral("процедура заправок по подразделениям"), [](Context& ctx) {
          ctx.create(QStringLiteral("PROCEDURE"), QStringLiteral("GsmDiv"));
-         grantAsScript(ctx, QStringLiteral("GsmDiv"));
+         ctx.grantAsScript(QStringLiteral("GsmDiv"));
        }});
   // FLOAT as the release had it: step 9 re-creates both columns with the weight domain.
   steps.push_back(

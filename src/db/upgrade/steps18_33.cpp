@@ -10,21 +10,9 @@ namespace upgrade {
 
 namespace {
 
-// The privileges the new database's script gives on an object. Granting a privilege that is
-// already held changes nothing, so they are granted again on every run of a step.
-void grantAsScript(Context& ctx, const QString& object) {
-  const QRegularExpression on(
-      QStringLiteral(R"(\bON\s+(?:TABLE\s+|GENERATOR\s+|SEQUENCE\s+|PROCEDURE\s+|FUNCTION\s+)?)"
-                     R"(("?)%1\1\s+TO\b)")
-          .arg(QRegularExpression::escape(object)),
-      QRegularExpression::CaseInsensitiveOption);
-  for (const QString& grant : ctx.script().statements(QStringLiteral("GRANT")))
-    if (on.match(grant).hasMatch()) ctx.exec(grant);
-}
-
 void table(Context& ctx, const QString& name) {
   ctx.create(QStringLiteral("TABLE"), name);
-  grantAsScript(ctx, name);
+  ctx.grantAsScript(name);
 }
 
 // A generator starts at 0 when the step makes it; one that is already there may hold keys of
@@ -34,28 +22,12 @@ void generator(Context& ctx, const QString& name) {
     ctx.create(QStringLiteral("GENERATOR"), name);
     ctx.exec(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH 0").arg(name));
   }
-  grantAsScript(ctx, name);
+  ctx.grantAsScript(name);
 }
 
 void procedure(Context& ctx, const QString& name) {
   ctx.createOrAlter(QStringLiteral("PROCEDURE"), name);
-  grantAsScript(ctx, name);
-}
-
-// A function of the script, written in PSQL. An external declaration of the same name is
-// dropped first: the server runs no external function modules.
-void function(Context& ctx, const QString& name) {
-  db::Query q(ctx.database(), &ctx.transaction());
-  q.setSql(
-      QStringLiteral("select coalesce(RDB$LEGACY_FLAG, 0) from RDB$FUNCTIONS where "
-                     "RDB$FUNCTION_NAME = :N"));
-  q.param(QStringLiteral("N")).setString(name);
-  q.open();
-  const bool external = !q.eof() && q.field(0).asInt() != 0;
-  q.close();
-  if (external) ctx.exec(QStringLiteral("DROP EXTERNAL FUNCTION %1").arg(name));
-  ctx.createOrAlter(QStringLiteral("FUNCTION"), name);
-  grantAsScript(ctx, name);
+  ctx.grantAsScript(name);
 }
 
 void constant(Context& ctx, const QString& id, const QString& value) {
@@ -260,7 +232,7 @@ void addSteps18To33(std::vector<Step>& steps) {
                      ctx.addColumnFromScript(QStringLiteral("AVROADLIST"), QStringLiteral("REJIM"));
                    }});
   steps.push_back({{27, 3}, QStringLiteral("функция округления"), [](Context& ctx) {
-                     function(ctx, QStringLiteral("F_PDEROUND"));
+                     ctx.createFunction(QStringLiteral("F_PDEROUND"));
                    }});
   steps.push_back({{27, 4}, QStringLiteral("пункты маршрута"), [](Context& ctx) {
                      for (const char* c : {"POINT1", "POINT2", "POINT3", "POINT4"})

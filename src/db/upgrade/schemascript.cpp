@@ -62,9 +62,9 @@ SchemaScript::SchemaScript(const QString& script) {
     const auto [kind, name] = createdObject(s.text);
     if (kind.isEmpty()) continue;
     objects_.insert(key(kind, name), s.text);
+    names_[kind] << name;
     byKind_[kind] << s.text;
     if (kind != QLatin1String("TABLE")) continue;
-    tables_ << name;
     static const QRegularExpression notColumn(
         QStringLiteral("^(CONSTRAINT|PRIMARY|FOREIGN|UNIQUE|CHECK)\\b"),
         QRegularExpression::CaseInsensitiveOption);

@@ -17,8 +17,9 @@ class SchemaScript {
   // "CREATE TABLE AVOBJPL (...)": kind "TABLE", name "AVOBJPL" (quoted names keep their case).
   // Empty when the script has no such object.
   QString statement(const QString& kind, const QString& name) const;
-  // The tables in script order.
-  QStringList tables() const { return tables_; }
+  // The names of the objects of a kind ("TABLE", "INDEX", "FUNCTION"...) in script order.
+  QStringList names(const QString& kind) const { return names_.value(kind.toUpper()); }
+  QStringList tables() const { return names(QStringLiteral("TABLE")); }
   // The columns of a table in their order, upper-case.
   QStringList columns(const QString& table) const;
   // "VARCHAR(300)", "INTEGER NOT NULL", "DOM_CAR_WEIGHT": the column's declaration after its name.
@@ -27,7 +28,7 @@ class SchemaScript {
   QStringList statements(const QString& kind) const;
 
  private:
-  QStringList tables_;
+  QHash<QString, QStringList> names_;
   QHash<QString, QString> objects_;  // "KIND NAME" -> statement
   QHash<QString, QStringList> columns_;
   QHash<QString, QString> columnTypes_;  // "TABLE.COLUMN" -> type

@@ -2,8 +2,6 @@
 #include "db/upgrade/conversions.h"
 #include "db/upgrade/schemascript.h"
 
-#include <QRegularExpression>
-
 namespace upgrade {
 
 namespace {
@@ -41,14 +39,14 @@ void licencesFromCertificates(Context& ctx) {
 
 // The indexes this program reads its lists and chains by (a vehicle's waybills by date, the
 // journal's orders, the lines by waybill) came with its own script; an older database gets
-// every index of the script it lacks.
-void indexesOfScript(Context& ctx) {
-  static const QRegularExpression named(QStringLiteral("\\bINDEX\\s+(\\S+)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-  for (const QString& statement : ctx.script().statements(QStringLiteral("INDEX"))) {
-    const QRegularExpressionMatch m = named.match(statement);
-    if (m.hasMatch()) ctx.create(QStringLiteral("INDEX"), m.captured(1));
-  }
+// every index of the script it lacks. A database that passed the function steps under an older
+// release still declares them as external functions, which this server cannot call: each
+// becomes the script's PSQL function.
+void objectsOfScript(Context& ctx) {
+  for (const QString& index : ctx.script().names(QStringLiteral("INDEX")))
+    ctx.create(QStringLiteral("INDEX"), index);
+  for (const QString& function : ctx.script().names(QStringLiteral("FUNCTION")))
+    ctx.createFunction(function);
 }
 
 }  // namespace
@@ -62,7 +60,7 @@ void addStep34(std::vector<Step>& steps) {
          for (const NewColumn& c : kColumns)
            ctx.addColumnFromScript(QString::fromLatin1(c.table), QString::fromLatin1(c.column));
          licencesFromCertificates(ctx);
-         indexesOfScript(ctx);
+         objectsOfScript(ctx);
          ctx.insertConstant(QStringLiteral("OGRN"), QStringLiteral(" "), QString(""));
          ctx.insertConstant(QStringLiteral("ORGPHONE"), QStringLiteral(" "), QString(""));
          ctx.commit();

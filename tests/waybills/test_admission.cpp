@@ -293,6 +293,25 @@ TEST(Admission, ChecksAtTheSave) {
          h.kmchange = 1200;
        },
        "", ""},
+      {"a driver not admitted", [](Header& h) { h.medpreres = QStringLiteral("Не допущен"); }, "",
+       "«Предрейсовый медосмотр, результат»: не допущен — водителя не выпускают на линию."},
+      {"passengers carried and back without the post-trip check",
+       [](Header& h) {
+         h.carrkind = 3;  // такси
+         h.medpost = {};
+       },
+       "",
+       "«Послерейсовый медосмотр»: не указан, а после перевозки пассажиров (такси) водитель "
+       "проходит медосмотр."},
+      {"passengers carried, not back yet",
+       [](Header& h) {
+         h.carrkind = 1;
+         h.medpost = {};
+         h.kmout = 0;
+         h.kmchange = 0;
+       },
+       "", ""},
+      {"goods carried without the post-trip check", [](Header& h) { h.medpost = {}; }, "", ""},
       {"below zero", [](Header& h) { h.kmchange = -5; },
        "«Показания одометра при смене водителя»: -5 — не может быть меньше нуля.", ""},
   };

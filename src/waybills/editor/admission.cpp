@@ -1,5 +1,6 @@
 #include "waybills/editor/admission.h"
 
+#include "app/waybillkinds.h"
 #include "waybills/editor/headerdata.h"
 
 namespace headerrules {
@@ -125,6 +126,8 @@ QList<Problem> checkAdmission(const Header& h) {
 
 QStringList admissionWarnings(const Header& h) {
   QStringList out;
+  if (h.medpreres.trimmed().compare(QStringLiteral("не допущен"), Qt::CaseInsensitive) == 0)
+    out << about("MEDPRERES", QStringLiteral("не допущен — водителя не выпускают на линию."));
   if (h.datein.isValid()) {
     const bool given = timeGiven(h.times.hin, h.times.minutin);
     const QDateTime departure(h.datein, QTime(h.times.hin, h.times.minutin));
@@ -152,6 +155,11 @@ QStringList admissionWarnings(const Header& h) {
       out << about("MEDPOST", momentText(h.medpost) + QStringLiteral(" — раньше дня возвращения ") +
                                   dateText(h.dateout) + QLatin1Char('.'));
   }
+  // Carrying passengers, the driver is examined after the trip too: once the vehicle is back.
+  if (waybillkinds::carriesPassengers(h.carrkind) && h.kmout > 0 && !h.medpost.isValid())
+    out << about("MEDPOST", QStringLiteral("не указан, а после перевозки пассажиров (") +
+                                waybillkinds::carriageName(h.carrkind) +
+                                QStringLiteral(") водитель проходит медосмотр."));
   return out;
 }
 

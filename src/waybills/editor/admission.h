@@ -43,8 +43,9 @@ RuleResult followHeader(const Header& before, const Header& after, HeaderData& d
 // What stops the save: an odometer at the change of drivers below the departure reading or
 // above the return one (or below zero).
 QList<Problem> checkAdmission(const Header& header);
-// What looks wrong but may be so: a pre-trip check after the departure, a post-trip check
-// before the return. One sentence each, naming the check by its caption.
+// What looks wrong but may be so: a driver the pre-trip check did not admit, a pre-trip check
+// after the departure, a post-trip check before the return, none after a carriage of passengers
+// that is back (its return odometer given). One sentence each, naming the check by its caption.
 QStringList admissionWarnings(const Header& header);
 // The question asked before such a waybill is saved.
 QString admissionQuestion(const QStringList& warnings);

@@ -57,9 +57,9 @@ struct PrevWaybill {
   // fuel.
   Decimal4 remainder;
   // Who examined its driver and checked the vehicle: the next waybill's people, as a rule.
-  QString medic;      // before the trip
-  QString postMedic;  // after it
-  QString mechanic;
+  QString medic = {};      // before the trip
+  QString postMedic = {};  // after it
+  QString mechanic = {};
 };
 
 // The previous waybill of the vehicle for a waybill at `of`, with the end remainder of `fuel`.

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QStandardPaths>
 
+#include <optional>
 #include <vector>
 
 // The fuel remainders of the waybills: a group of fuel rows is the rows of one waybill and one
@@ -171,12 +172,6 @@ void writeCarriedList(Context& ctx, const std::vector<Carried>& carried) {
   ctx.files << path;
 }
 
-// The newest waybill of every vehicle, by its return date and odometer.
-constexpr auto kNewest =
-    "with LASTPL as (select rl.CAR, rl.ROADLIST, rl.ACCDATE, rl.DRIVER, rl.DATEIN, rl.SNUMBER, "
-    "row_number() over (partition by rl.CAR order by rl.DATEOUT desc nulls last, rl.KMOUT desc "
-    "nulls last, rl.ROADLIST desc) as N from AVROADLIST rl where rl.CAR <> 0) ";
-
 // Remainders at return of a vehicle's other waybills are carried into its newest waybill when
 // the newest remainder of a fuel is not 0 and the newest waybill has no remainder of that fuel.
 void carryLostRemainders(Context& ctx) {
@@ -194,11 +189,14 @@ void carryLostRemainders(Context& ctx) {
   QHash<qint64, Vehicle> vehicles;
   {
     db::Query q(database, &tr);
-    q.setSql(QLatin1String(kNewest) +
-             QStringLiteral("select l.CAR, cr.STNUMBER, mk.NAME as MARK, cr.DISMISS, l.ROADLIST, "
-                            "l.ACCDATE, l.DRIVER, l.DATEIN, l.SNUMBER from LASTPL l left join "
-                            "AVCAR cr on cr.CAR = l.CAR left join AVMARK mk on mk.MARK = cr.MARK "
-                            "where l.N = 1"));
+    // The newest waybill of every vehicle, by its return date and odometer.
+    q.setSql(QStringLiteral(
+        "select l.CAR, cr.STNUMBER, mk.NAME as MARK, cr.DISMISS, l.ROADLIST, l.ACCDATE, "
+        "l.DRIVER, l.DATEIN, l.SNUMBER from (select rl.CAR, rl.ROADLIST, rl.ACCDATE, rl.DRIVER, "
+        "rl.DATEIN, rl.SNUMBER, row_number() over (partition by rl.CAR order by rl.DATEOUT desc "
+        "nulls last, rl.KMOUT desc nulls last, rl.ROADLIST desc) as N from AVROADLIST rl where "
+        "rl.CAR <> 0) l left join AVCAR cr on cr.CAR = l.CAR left join AVMARK mk on mk.MARK = "
+        "cr.MARK where l.N = 1"));
     for (q.open(); !q.eof(); q.next()) {
       Vehicle v;
       v.name = q.field(1).asString() + QLatin1Char(' ') + q.field(2).asString();
@@ -222,35 +220,38 @@ void carryLostRemainders(Context& ctx) {
   ctx.progress(0, total);
   std::vector<NewRow> rows;
   std::vector<Carried> carried;
+  // Every remainder at return on a vehicle's own waybill, the newest first within each fuel:
+  // the first of a fuel is the newest waybill's own (nothing is missing) or the one to carry.
   db::Query q(database, &tr);
-  q.setSql(
-      QLatin1String(kNewest) +
-      QStringLiteral(
-          "select r.CAR, r.FUEL, r.FLNAME, r.LIT, r.SUBDIV, r.SNUMBER, r.DATEIN from (select "
-          "gs.CAR, gs.FUEL, fl.NAME as FLNAME, gs.LIT, gs.SUBDIV, rl.SNUMBER, rl.DATEIN, "
-          "row_number() over (partition by gs.CAR, gs.FUEL order by rl.DATEOUT desc nulls last, "
-          "rl.KMOUT desc nulls last, rl.ROADLIST desc, gs.GSM desc) as N from AVGSM gs join "
-          "AVFUEL fl on fl.FUEL = gs.FUEL join AVROADLIST rl on rl.ROADLIST = gs.ROADLIST and "
-          "rl.CAR = gs.CAR join LASTPL l on l.CAR = gs.CAR and l.N = 1 where gs.TYP = 2 and "
-          "rl.ROADLIST <> l.ROADLIST and not exists (select 1 from AVGSM g2 where g2.ROADLIST = "
-          "l.ROADLIST and g2.FUEL = gs.FUEL and g2.TYP = 2)) r where r.N = 1 order by r.CAR, "
-          "r.FUEL"));
+  q.setSql(QStringLiteral(
+      "select gs.CAR, gs.FUEL, fl.NAME, gs.LIT, gs.SUBDIV, rl.SNUMBER, rl.DATEIN, rl.ROADLIST "
+      "from AVGSM gs join AVFUEL fl on fl.FUEL = gs.FUEL join AVROADLIST rl on rl.ROADLIST = "
+      "gs.ROADLIST and rl.CAR = gs.CAR where gs.TYP = 2 and gs.CAR <> 0 order by gs.CAR, "
+      "gs.FUEL, rl.DATEOUT desc nulls last, rl.KMOUT desc nulls last, rl.ROADLIST desc, gs.GSM "
+      "desc"));
+  q.setUnidirectional(true);
   bool due = false;
+  std::optional<qint64> decidedFuel;  // of the current vehicle
   for (q.open(); !q.eof(); q.next()) {
     const qint64 car = q.field(0).asInt();
+    const qint64 fuel = q.field(1).asInt();
     if (car != current) {
       current = car;
+      decidedFuel.reset();
       due = pace.due(++done);
       if (due) {
         ctx.message(QStringLiteral("Находим остатки по видам топлива для машины №%1").arg(car));
         ctx.progress(done, total);
       }
     }
-    const Decimal4 litres = q.field(3).asDecimal();
-    if (litres == Decimal4()) continue;
+    if (decidedFuel == fuel) continue;  // an older remainder of a fuel decided already
+    decidedFuel = fuel;
     const auto it = vehicles.constFind(car);
     if (it == vehicles.constEnd()) continue;
     const Vehicle& v = *it;
+    if (q.field(7).asInt() == v.roadlist) continue;
+    const Decimal4 litres = q.field(3).asDecimal();
+    if (litres == Decimal4()) continue;
     if (due)
       ctx.message(QStringLiteral("Добавляем остатки не включенные в путевой лист №%1").arg(car));
     if (v.listed)
@@ -258,7 +259,6 @@ void carryLostRemainders(Context& ctx) {
                          q.field(5).asString().trimmed(), q.field(6).asDate()});
     RowValues values = v.values;
     values.subdiv = q.field(4).asVariant();
-    const qint64 fuel = q.field(1).asInt();
     rows.push_back({v.roadlist, fuel, 0, litres, values});
     rows.push_back({v.roadlist, fuel, 3, Decimal4(), values});
     rows.push_back({v.roadlist, fuel, 2, litres, values});

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -285,6 +286,8 @@ bool TfmAvtMain::upgradeSchema() {
   schemaupgrade::StartOutcome outcome;
   {
     ScopedWait wait(this);
+    // A step stops only where it can be run again, never at the person's request.
+    wait.window().stopButton()->hide();
     outcome = schemaupgrade::atStart(dm_.DB, wait.window());
   }
   if (!outcome.ready) {

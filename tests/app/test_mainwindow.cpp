@@ -101,6 +101,60 @@ TEST_F(MainWindowTest, MenuByUserKindAndInstallationVariant) {
   }
 }
 
+// The version the database records, read through a connection of its own.
+QString recordedVersion(const TestDatabase& base) {
+  auto other = base.connectAgain();
+  db::Transaction tr(*other);
+  db::Query q(*other, &tr);
+  q.setSql("select CNST from SPCONST where IDCONST = 'BASEVER'");
+  q.open();
+  return q.field(0).asString().trimmed();
+}
+
+TEST_F(MainWindowTest, ANewerDatabaseOrOneInUseElsewhereEndsTheStartUntouched) {
+  const struct {
+    const char* version;
+    const char* caption;
+    const char* text;
+  } cases[] = {
+      {"35", "Ошибка!!!", "Версия базы больше версии программы"},
+      // The fixture's own connection stands for another workstation.
+      {"33", "Ошибка конвертации", "другие подключения"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    execute(QString("update SPCONST set CNST = '%1' where IDCONST = 'BASEVER'").arg(c.version));
+    connect();
+    messages_.messages.clear();
+    auto w = std::make_unique<TfmAvtMain>(dm_, bsp_, user_);
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(messages_.messages.empty());
+    EXPECT_EQ(messages_.messages.front().kind, msg::Kind::Error);
+    EXPECT_EQ(messages_.messages.front().caption, c.caption);
+    EXPECT_TRUE(messages_.messages.front().text.contains(c.text))
+        << messages_.messages.front().text.toStdString();
+    EXPECT_FALSE(w->isVisible()) << "the program goes no further";
+    w.reset();
+    dm_.DB.disconnect();
+    EXPECT_EQ(recordedVersion(base_), c.version);
+  }
+}
+
+TEST_F(MainWindowTest, AnOlderDatabaseIsUpgradedBeforeTheMenuIsUsable) {
+  execute("update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
+  base_.db().disconnect();  // the only connection is the program's
+  connect();
+  auto w = shownWindow();
+  EXPECT_TRUE(messages_.texts().contains("База данных обновлена с версии 33 до версии 34."))
+      << messages_.texts().join(" | ").toStdString();
+  EXPECT_EQ(w->statusPanel(2)->text(), "34");
+  EXPECT_TRUE(w->isVisible());
+  w.reset();
+  dm_.DB.disconnect();
+  EXPECT_EQ(recordedVersion(base_), "34");
+}
+
 TEST_F(MainWindowTest, MenuTreeCarriesTheNamesCaptionsAndHints) {
   connect();
   auto w = shownWindow();

@@ -92,17 +92,17 @@ void routeSectionsAndCoefficients(Context& ctx) {
 
   db::Query q(database, &tr);
   q.setSql(
+      // PART + 0: a bare min(PART) walks the key's index of the whole table in order instead
+      // of looking the waybill's sections up by their waybill.
       QStringLiteral(
           "select pl.ROADLIST, pl.CAR, pl.KMIN, pl.KMOUT, coalesce(pl.NORM, 0) - "
-          "(coalesce(pl.PASSNUM "
-          "* nf.RES3, 0) + coalesce(pl.POMPNUM * nf.RES1, 0) + coalesce(pl.WARM * nf.WARM, 0) + "
-          "coalesce(pl.KZ * nf.RES4, 0) + coalesce(pl.TNKM * nf.TNKM / 100, 0) + coalesce(pl.MOTOH "
-          "* nf.MOTOH, 0)) as NORMAPL, pl.COUNTRY, pl.STOP, pl.WINTER, pl.PRWINTER, nf.SUM100 as "
-          "NSUM100, nf.CSUM100 as NCSUM100, nf.CWIN100 as NCWIN100, nf.STOP as NSTOP, nf1.SUM100 "
-          "as TSUM100, nf1.CSUM100 as "
-          "TCSUM100, nf1.CWIN100 as TCWIN100, nf1.STOP as TSTOP, (select min(p.PART) from "
-          "AVRLPARTS "
-          "p where p.ROADLIST = pl.ROADLIST and p.KMIN is not distinct from pl.KMIN and p.KMOUT is "
+          "(coalesce(pl.PASSNUM * nf.RES3, 0) + coalesce(pl.POMPNUM * nf.RES1, 0) + "
+          "coalesce(pl.WARM * nf.WARM, 0) + coalesce(pl.KZ * nf.RES4, 0) + coalesce(pl.TNKM * "
+          "nf.TNKM / 100, 0) + coalesce(pl.MOTOH * nf.MOTOH, 0)) as NORMAPL, pl.COUNTRY, pl.STOP, "
+          "pl.WINTER, pl.PRWINTER, nf.SUM100 as NSUM100, nf.CSUM100 as NCSUM100, nf.CWIN100 as "
+          "NCWIN100, nf.STOP as NSTOP, nf1.SUM100 as TSUM100, nf1.CSUM100 as TCSUM100, "
+          "nf1.CWIN100 as TCWIN100, nf1.STOP as TSTOP, (select min(p.PART + 0) from AVRLPARTS p "
+          "where p.ROADLIST = pl.ROADLIST and p.KMIN is not distinct from pl.KMIN and p.KMOUT is "
           "not distinct from pl.KMOUT) as PART ") +
       QLatin1String(kWaybills) +
       QStringLiteral(" order by pl.DATEIN, pl.HIN, pl.MINUTIN, pl.ROADLIST"));

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +30,18 @@ void ensureRuntimeFolder() {
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
 }
 
+// A command without windows that is told to stop (SIGTERM at a logout or shutdown, Ctrl+C) stops
+// at once, as a killed one does: its work is built to be run again after that (a new database
+// under a temporary name, an upgrade step by step). Installed before the database engine loads,
+// which otherwise takes these signals for a shutdown of its own and may let the command finish.
+void stopOnTermination() {
+  struct sigaction sa {};
+  sa.sa_handler = [](int sig) { ::_exit(128 + sig); };
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
 void setNames() {
   QCoreApplication::setApplicationName(QStringLiteral("vedomir"));
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -40,6 +53,7 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const cmdline::Command command = cmdline::parse(arguments);
+  if (command.kind != cmdline::Command::Start) stopOnTermination();
   switch (command.kind) {
     case cmdline::Command::Bad:
       std::fprintf(stderr, "%s\n\n%s\n", qPrintable(command.problem), qPrintable(cmdline::usage()));

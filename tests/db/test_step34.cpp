@@ -24,28 +24,6 @@ const std::pair<const char*, const char*> kNewColumns[] = {
     {"AVCAR", "CARRKIND"},       {"USERS", "PASSHASH"},
 };
 
-void exec(TestDatabase& base, const QString& sql) {
-  db::Query q(base.db());
-  q.setSql(sql);
-  q.exec();
-  base.tr().commit();
-}
-
-QStringList rows(TestDatabase& base, const QString& sql) {
-  db::Query q(base.db());
-  q.setSql(sql);
-  QStringList out;
-  for (q.open(); !q.eof(); q.next()) {
-    QStringList cells;
-    for (int i = 0; i < q.fieldCount(); ++i)
-      cells << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString().trimmed());
-    out << cells.join(QLatin1Char('|'));
-  }
-  q.close();
-  base.tr().commit();
-  return out;
-}
-
 // The structure and the rows a new database must match, as one text.
 QString everything(TestDatabase& base) {
   return testsupport::schemaDump(base.db()) + QStringLiteral("---- rows\n") +
@@ -55,9 +33,9 @@ QString everything(TestDatabase& base) {
 // A new database taken back to version 33: without the columns and constants 34 brings.
 void makeVersion33(TestDatabase& base) {
   for (const auto& [table, column] : kNewColumns)
-    exec(base, QStringLiteral("alter table %1 drop %2").arg(table, column));
-  exec(base, "delete from SPCONST where IDCONST in ('OGRN', 'ORGPHONE')");
-  exec(base, "update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
+    base.exec(QStringLiteral("alter table %1 drop %2").arg(table, column));
+  base.exec("delete from SPCONST where IDCONST in ('OGRN', 'ORGPHONE')");
+  base.exec("update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
 }
 
 TEST(Step34, AVersion33DatabaseEndsAsANewOne) {
@@ -81,12 +59,12 @@ TEST(Step34, AVersion33DatabaseEndsAsANewOne) {
 
   // Interrupted after its work and run again (the version not yet recorded): nothing fails,
   // nothing changes, and a value typed meanwhile is kept.
-  exec(base, "update SPCONST set CNST = '1027700132195' where IDCONST = 'OGRN'");
-  exec(base, "update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
+  base.exec("update SPCONST set CNST = '1027700132195' where IDCONST = 'OGRN'");
+  base.exec("update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
   EXPECT_EQ(upgrade::run(base.db(), {}, reports.path()).to, (upgrade::Version{34, 0}));
-  EXPECT_EQ(rows(base, "select CNST from SPCONST where IDCONST = 'OGRN'"),
+  EXPECT_EQ(base.rows("select CNST from SPCONST where IDCONST = 'OGRN'"),
             QStringList{"1027700132195"});
-  exec(base, "update SPCONST set CNST = '' where IDCONST = 'OGRN'");
+  base.exec("update SPCONST set CNST = '' where IDCONST = 'OGRN'");
   EXPECT_EQ(testsupport::dumpDifference(expected, everything(base)).toStdString(), "");
 }
 
@@ -107,28 +85,28 @@ TEST(Step34, TheDriversLicenceComesFromTheCertificateNumber) {
       {5, nullptr, "<null>", "<null>"},
   };
   for (const auto& c : cases)
-    exec(base, QStringLiteral("insert into AVDRIVER (DRIVER, SUBDIV, INITIALS, SERTIFICATE) "
-                              "values (%1, 0, 'Водитель %1', %2)")
-                   .arg(c.driver)
-                   .arg(c.certificate ? QStringLiteral("'%1'").arg(QString::fromUtf8(c.certificate))
-                                      : QStringLiteral("null")));
+    base.exec(QStringLiteral("insert into AVDRIVER (DRIVER, SUBDIV, INITIALS, SERTIFICATE) "
+                             "values (%1, 0, 'Водитель %1', %2)")
+                  .arg(c.driver)
+                  .arg(c.certificate ? QStringLiteral("'%1'").arg(QString::fromUtf8(c.certificate))
+                                     : QStringLiteral("null")));
   upgrade::run(base.db());
   const QString read =
       QStringLiteral("select LICSERIES, LICNUMBER, SERTIFICATE from AVDRIVER where DRIVER = %1");
   for (const auto& c : cases) {
     const QString certificate =
         c.certificate ? QString::fromUtf8(c.certificate).trimmed() : QStringLiteral("<null>");
-    EXPECT_EQ(rows(base, read.arg(c.driver)),
+    EXPECT_EQ(base.rows(read.arg(c.driver)),
               QStringList{
                   QStringLiteral("%1|%2|%3")
                       .arg(QString::fromUtf8(c.series), QString::fromUtf8(c.number), certificate)})
         << c.driver;
   }
 
-  exec(base, "update AVDRIVER set LICSERIES = '9913', LICNUMBER = '000111' where DRIVER = 1");
-  exec(base, "update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
+  base.exec("update AVDRIVER set LICSERIES = '9913', LICNUMBER = '000111' where DRIVER = 1");
+  base.exec("update SPCONST set CNST = '33' where IDCONST = 'BASEVER'");
   upgrade::run(base.db());
-  EXPECT_EQ(rows(base, read.arg(1)), QStringList{"9913|000111|9912345678"});
+  EXPECT_EQ(base.rows(read.arg(1)), QStringList{"9913|000111|9912345678"});
 }
 
 }  // namespace

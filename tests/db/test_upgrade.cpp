@@ -39,14 +39,6 @@ std::string text(const QString& s) {
                                        << text(d);
 }
 
-void exec(TestDatabase& base, const QString& sql) {
-  db::Transaction tr(base.db());
-  db::Query q(base.db(), &tr);
-  q.setSql(sql);
-  q.exec();
-  tr.commit();
-}
-
 QString constant(TestDatabase& base, const QString& id) {
   db::Transaction tr(base.db(), db::Transaction::Access::ReadOnly);
   db::Query q(base.db(), &tr);
@@ -154,7 +146,7 @@ void fillVersion0(TestDatabase& base) {
            "TYP, TYPG) values (5, 2, 0, '2011-01-10', 1, 0, 1, '2011-01-10', 50, 3, 1)",
            "set generator GEN_AVGSM to 5",
        })
-    exec(base, sql);
+    base.exec(sql);
 }
 
 // What a delivered database held comes through the steps that retype, widen, re-key and drop
@@ -165,7 +157,7 @@ TEST(Upgrade, KeepsTheRowsOfAVersion0Database) {
   fillVersion0(base);
   // The book value and depreciation rate exist from version 4 on, as FLOAT until version 9.
   ASSERT_TRUE(runTo(base, reports.path(), {4, 0}));
-  exec(base, "update AVCAR set BALANS = 1234.5, NORMA = 12.5 where CAR = 1");
+  base.exec("update AVCAR set BALANS = 1234.5, NORMA = 12.5 where CAR = 1");
   ASSERT_TRUE(runTo(base, reports.path()));
 
   const struct {
@@ -197,10 +189,10 @@ TEST(Upgrade, KeepsTheRowsOfAVersion0Database) {
 
   // A waybill with client lines is deleted with its lines; a new vehicle gets its norm rows,
   // one per coefficient, and its rate row.
-  exec(base, "delete from AVROADLIST where ROADLIST = 1");
+  base.exec("delete from AVROADLIST where ROADLIST = 1");
   EXPECT_EQ(text(values(base, "select count(*) from AVRIDESCLI")), "0");
   EXPECT_EQ(text(values(base, "select count(*) from AVTONNOKM")), "0");
-  exec(base, "insert into AVCAR (CAR) values (2)");
+  base.exec("insert into AVCAR (CAR) values (2)");
   EXPECT_EQ(text(values(base, "select KFN from AVNORMFUEL where CAR = 2 order by KFN")),
             text(values(base,
                         "select 0 from RDB$DATABASE union all select KFN from AVKFNORMS "
@@ -236,12 +228,12 @@ TEST_P(UpgradeStepTwice, GivesTheSameDatabase) {
 
     // Back to the version before the step, as if it had not recorded its own.
     if (before.main == 0)
-      exec(base, "delete from SPCONST where IDCONST = 'BASEVER'");
+      base.exec("delete from SPCONST where IDCONST = 'BASEVER'");
     else
-      exec(base, QStringLiteral("update SPCONST set CNST = '%1' where IDCONST = 'BASEVER'")
-                     .arg(before.main));
-    exec(base, QStringLiteral("update SPCONST set CNST = '%1' where IDCONST = 'BASESUBVER'")
-                   .arg(before.sub));
+      base.exec(QStringLiteral("update SPCONST set CNST = '%1' where IDCONST = 'BASEVER'")
+                    .arg(before.main));
+    base.exec(QStringLiteral("update SPCONST set CNST = '%1' where IDCONST = 'BASESUBVER'")
+                  .arg(before.sub));
     ASSERT_EQ(upgrade::readVersion(base.db()), before);
 
     StepLog log;
@@ -301,7 +293,7 @@ TEST(Upgrade, LeavesANewerAndACurrentDatabaseUntouched) {
   EXPECT_TRUE(sameDump(before, everything(current)));
 
   TestDatabase newer;
-  exec(newer, "update SPCONST set CNST = '35' where IDCONST = 'BASEVER'");
+  newer.exec("update SPCONST set CNST = '35' where IDCONST = 'BASEVER'");
   const QString newerBefore = everything(newer);
   const upgrade::Result refused = upgrade::run(newer.db(), log.progress(), reports.path());
   EXPECT_EQ(refused.outcome, Outcome::Newer);

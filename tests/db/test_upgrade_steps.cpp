@@ -15,30 +15,6 @@ using testsupport::TestDatabase;
 
 namespace {
 
-void exec(TestDatabase& base, const QString& sql) {
-  db::Query q(base.db());
-  q.setParamCheck(false);
-  q.setSql(sql);
-  q.exec();
-  q.unprepare();
-  base.tr().commit();
-}
-
-QStringList rows(TestDatabase& base, const QString& sql) {
-  db::Query q(base.db());
-  q.setSql(sql);
-  QStringList out;
-  for (q.open(); !q.eof(); q.next()) {
-    QStringList cells;
-    for (int i = 0; i < q.fieldCount(); ++i)
-      cells << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString().trimmed());
-    out << cells.join(QLatin1Char('|'));
-  }
-  q.close();
-  base.tr().commit();
-  return out;
-}
-
 void runTo(TestDatabase& base, upgrade::Version stopAt) {
   base.tr().commit();
   try {
@@ -50,23 +26,23 @@ void runTo(TestDatabase& base, upgrade::Version stopAt) {
 }
 
 void setVersion(TestDatabase& base, int version) {
-  exec(base, QStringLiteral("insert into SPCONST (IDCONST, NAME, CNST) values ('BASEVER', ' ', "
-                            "'%1')")
-                 .arg(version));
+  base.exec(QStringLiteral("insert into SPCONST (IDCONST, NAME, CNST) values ('BASEVER', ' ', "
+                           "'%1')")
+                .arg(version));
 }
 
 // A column's type as the catalogue holds it: type code, length in characters, character set,
 // collation.
 QStringList columnOf(TestDatabase& base, const QString& table, const QString& column) {
-  return rows(base, QStringLiteral("select F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, "
-                                   "trim(CS.RDB$CHARACTER_SET_NAME), "
-                                   "coalesce(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) "
-                                   "from RDB$RELATION_FIELDS RF join RDB$FIELDS F on "
-                                   "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE left join "
-                                   "RDB$CHARACTER_SETS CS on CS.RDB$CHARACTER_SET_ID = "
-                                   "F.RDB$CHARACTER_SET_ID where RF.RDB$RELATION_NAME = '%1' "
-                                   "and RF.RDB$FIELD_NAME = '%2'")
-                        .arg(table, column));
+  return base.rows(QStringLiteral("select F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, "
+                                  "trim(CS.RDB$CHARACTER_SET_NAME), "
+                                  "coalesce(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) "
+                                  "from RDB$RELATION_FIELDS RF join RDB$FIELDS F on "
+                                  "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE left join "
+                                  "RDB$CHARACTER_SETS CS on CS.RDB$CHARACTER_SET_ID = "
+                                  "F.RDB$CHARACTER_SET_ID where RF.RDB$RELATION_NAME = '%1' "
+                                  "and RF.RDB$FIELD_NAME = '%2'")
+                       .arg(table, column));
 }
 
 // Step 1 drops the constraint of the client lines found first under either of its two names, and
@@ -100,10 +76,10 @@ TEST(UpgradeStep1, DropsTheClientLineConstraintFoundFirstUnderEitherName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TestDatabase base(TestDatabase::Version0);
-    for (const QString& sql : c.before) exec(base, sql);
+    for (const QString& sql : c.before) base.exec(sql);
     runTo(base, {1, 0});
-    EXPECT_EQ(rows(base, constraints.arg("AVRIDESCLI")), c.left);
-    EXPECT_EQ(rows(base, constraints.arg("AVROADGSM")), QStringList{"INTEG_22"});
+    EXPECT_EQ(base.rows(constraints.arg("AVRIDESCLI")), c.left);
+    EXPECT_EQ(base.rows(constraints.arg("AVROADGSM")), QStringList{"INTEG_22"});
   }
 }
 
@@ -114,34 +90,33 @@ TEST(UpgradeStep1, DropsTheClientLineConstraintFoundFirstUnderEitherName) {
 TEST(UpgradeStep1, TriggersOfTheFirstFormUntilStep7) {
   TestDatabase base(TestDatabase::Version0);
   runTo(base, {1, 0});
-  exec(base, "insert into AVFUEL (FUEL, NAME) values (5, 'АИ-92')");
-  exec(base, "insert into AVCAR (CAR, FUEL) values (1, 5)");
-  exec(base,
-       "insert into AVROADLIST (ROADLIST, CAR, DRIVER, FUEL, DATEIN, ACCDATE) values (1, "
-       "1, 1, 5, DATE '2011-03-01', DATE '2011-03-01')");
-  exec(base,
-       "insert into AVGSM (GSM, ROADLIST, CAR, DRIVER, FUEL, ACCDATE) values (1, 1, 1, 1, "
-       "5, DATE '2011-03-01')");
-  exec(base,
-       "insert into AVOBJPL (OBJPL, ROADLIST, CAR, DATEIN) values (1, 1, 1, DATE "
-       "'2011-03-01')");
-  exec(base,
-       "update AVROADLIST set CAR = 2, DRIVER = 2, DATEIN = DATE '2011-03-02', ACCDATE = "
-       "DATE '2011-04-01'");
-  EXPECT_EQ(rows(base, "select CAR, DRIVER, ACCDATE from AVGSM"), QStringList{"2|1|02.03.2011"});
-  EXPECT_EQ(rows(base, "select CAR, DATEIN from AVOBJPL"), QStringList{"2|02.03.2011"});
+  base.exec("insert into AVFUEL (FUEL, NAME) values (5, 'АИ-92')");
+  base.exec("insert into AVCAR (CAR, FUEL) values (1, 5)");
+  base.exec(
+      "insert into AVROADLIST (ROADLIST, CAR, DRIVER, FUEL, DATEIN, ACCDATE) values (1, "
+      "1, 1, 5, DATE '2011-03-01', DATE '2011-03-01')");
+  base.exec(
+      "insert into AVGSM (GSM, ROADLIST, CAR, DRIVER, FUEL, ACCDATE) values (1, 1, 1, 1, "
+      "5, DATE '2011-03-01')");
+  base.exec(
+      "insert into AVOBJPL (OBJPL, ROADLIST, CAR, DATEIN) values (1, 1, 1, DATE "
+      "'2011-03-01')");
+  base.exec(
+      "update AVROADLIST set CAR = 2, DRIVER = 2, DATEIN = DATE '2011-03-02', ACCDATE = "
+      "DATE '2011-04-01'");
+  EXPECT_EQ(base.rows("select CAR, DRIVER, ACCDATE from AVGSM"), QStringList{"2|1|02.03.2011"});
+  EXPECT_EQ(base.rows("select CAR, DATEIN from AVOBJPL"), QStringList{"2|02.03.2011"});
 
-  exec(base, "delete from AVFUEL where FUEL = 5");
-  EXPECT_EQ(rows(base,
-                 "select (select FUEL from AVCAR), (select FUEL from AVROADLIST), (select "
-                 "FUEL from AVGSM) from RDB$DATABASE"),
+  base.exec("delete from AVFUEL where FUEL = 5");
+  EXPECT_EQ(base.rows("select (select FUEL from AVCAR), (select FUEL from AVROADLIST), (select "
+                      "FUEL from AVGSM) from RDB$DATABASE"),
             QStringList{"0|0|0"});
 
   runTo(base, {7, 0});
   EXPECT_TRUE(
-      rows(base, "select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TD_AVFUEL'").isEmpty());
-  exec(base, "update AVROADLIST set DRIVER = 3, ACCDATE = DATE '2011-05-01'");
-  EXPECT_EQ(rows(base, "select CAR, DRIVER, ACCDATE from AVGSM"), QStringList{"2|3|01.05.2011"});
+      base.rows("select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TD_AVFUEL'").isEmpty());
+  base.exec("update AVROADLIST set DRIVER = 3, ACCDATE = DATE '2011-05-01'");
+  EXPECT_EQ(base.rows("select CAR, DRIVER, ACCDATE from AVGSM"), QStringList{"2|3|01.05.2011"});
 }
 
 // Step 5 widens the names of the four dictionaries of defects and conclusions when the battery
@@ -162,18 +137,18 @@ TEST(UpgradeStep5, WidensTheFourNamesWhenTheDecidingOneIsNarrow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TestDatabase base(TestDatabase::Empty);
-    exec(base,
-         "CREATE TABLE SPCONST (IDCONST VARCHAR(16) NOT NULL, NAME VARCHAR(64), CNST "
-         "VARCHAR(64), CONSTRAINT PK_SPCONST PRIMARY KEY (IDCONST))");
+    base.exec(
+        "CREATE TABLE SPCONST (IDCONST VARCHAR(16) NOT NULL, NAME VARCHAR(64), CNST "
+        "VARCHAR(64), CONSTRAINT PK_SPCONST PRIMARY KEY (IDCONST))");
     setVersion(base, 4);
     for (int i = 0; i < 4; ++i) {
       const QString table = QLatin1String(tables[i]);
-      exec(base, QStringLiteral("CREATE TABLE %1 (K INTEGER NOT NULL PRIMARY KEY, NAME CHAR(%2), "
-                                "NOTE INTEGER)")
-                     .arg(table)
-                     .arg(c.widths[i]));
-      exec(base, QStringLiteral("insert into %1 (K, NAME, NOTE) values (1, 'Трещина боковины', 7)")
-                     .arg(table));
+      base.exec(QStringLiteral("CREATE TABLE %1 (K INTEGER NOT NULL PRIMARY KEY, NAME CHAR(%2), "
+                               "NOTE INTEGER)")
+                    .arg(table)
+                    .arg(c.widths[i]));
+      base.exec(QStringLiteral("insert into %1 (K, NAME, NOTE) values (1, 'Трещина боковины', 7)")
+                    .arg(table));
     }
     runTo(base, {5, 0});
     for (int i = 0; i < 4; ++i) {
@@ -181,7 +156,7 @@ TEST(UpgradeStep5, WidensTheFourNamesWhenTheDecidingOneIsNarrow) {
       SCOPED_TRACE(tables[i]);
       EXPECT_EQ(columnOf(base, table, "NAME"),
                 QStringList{QStringLiteral("14|%1|WIN1251|0").arg(c.after[i])});
-      EXPECT_EQ(rows(base, QStringLiteral("select * from %1").arg(table)),
+      EXPECT_EQ(base.rows(QStringLiteral("select * from %1").arg(table)),
                 QStringList{"1|Трещина боковины|7"});
     }
   }
@@ -192,15 +167,14 @@ TEST(UpgradeStep5, WidensTheFourNamesWhenTheDecidingOneIsNarrow) {
 TEST(UpgradeStep12, ReplacesAnExternalDeclarationWithThePsqlFunction) {
   TestDatabase base(TestDatabase::Version0);
   setVersion(base, 11);
-  exec(base,
-       "DECLARE EXTERNAL FUNCTION F_TRIM CSTRING(1000) RETURNS CSTRING(1000) ENTRY_POINT "
-       "'_UDF_TRIM' MODULE_NAME 'pdeudf.dll'");
+  base.exec(
+      "DECLARE EXTERNAL FUNCTION F_TRIM CSTRING(1000) RETURNS CSTRING(1000) ENTRY_POINT "
+      "'_UDF_TRIM' MODULE_NAME 'pdeudf.dll'");
   runTo(base, {12, 0});
-  EXPECT_EQ(rows(base,
-                 "select trim(RDB$FUNCTION_NAME), coalesce(RDB$LEGACY_FLAG, 0) from "
-                 "RDB$FUNCTIONS order by 1"),
+  EXPECT_EQ(base.rows("select trim(RDB$FUNCTION_NAME), coalesce(RDB$LEGACY_FLAG, 0) from "
+                      "RDB$FUNCTIONS order by 1"),
             (QStringList{"F_STRLEN|0", "F_STRTOINTDEF|0", "F_SUBSTRLEN|0", "F_TRIM|0"}));
-  EXPECT_EQ(rows(base, "select '[' || F_TRIM('  Камаз  ') || ']' from RDB$DATABASE"),
+  EXPECT_EQ(base.rows("select '[' || F_TRIM('  Камаз  ') || ']' from RDB$DATABASE"),
             QStringList{"[Камаз]"});
 }
 
@@ -240,21 +214,19 @@ TEST(UpgradeStep17, TheClientAddressIsAVarchar300WhateverWasFound) {
     SCOPED_TRACE(c.what);
     TestDatabase base(TestDatabase::Version0);
     setVersion(base, 16);
-    exec(base, "insert into AVCLIENT (CLIENT, NAME) values (1, 'Заказчик')");
-    for (const QString& sql : c.before) exec(base, sql);
+    base.exec("insert into AVCLIENT (CLIENT, NAME) values (1, 'Заказчик')");
+    for (const QString& sql : c.before) base.exec(sql);
     runTo(base, {17, 0});
     EXPECT_EQ(columnOf(base, "AVCLIENT", "ADDRESS"), QStringList{"37|300|WIN1251|0"});
-    EXPECT_EQ(rows(base, "select ADDRESS from AVCLIENT"), QStringList{c.value});
-    EXPECT_EQ(rows(base,
-                   "select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where "
-                   "RDB$RELATION_NAME = 'AVCLIENT' and RDB$FIELD_NAME starting with "
-                   "'ADDRESS'"),
+    EXPECT_EQ(base.rows("select ADDRESS from AVCLIENT"), QStringList{c.value});
+    EXPECT_EQ(base.rows("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where "
+                        "RDB$RELATION_NAME = 'AVCLIENT' and RDB$FIELD_NAME starting with "
+                        "'ADDRESS'"),
               QStringList{"ADDRESS"});
-    EXPECT_EQ(rows(base,
-                   "select NAME, coalesce(CNST, '<null>') from SPCONST where IDCONST = "
-                   "'ADDRESS'"),
+    EXPECT_EQ(base.rows("select NAME, coalesce(CNST, '<null>') from SPCONST where IDCONST = "
+                        "'ADDRESS'"),
               QStringList{"Адрес организации|"});
-    EXPECT_EQ(rows(base, "select ROADLIST, MINUTIN, MINUTOUT from OPTPRINTRL"),
+    EXPECT_EQ(base.rows("select ROADLIST, MINUTIN, MINUTOUT from OPTPRINTRL"),
               QStringList{"0|1|1"});
   }
 }

@@ -17,29 +17,6 @@ using testsupport::TestDatabase;
 
 namespace {
 
-void exec(TestDatabase& base, const QString& sql) {
-  db::Query q(base.db());
-  q.setSql(sql);
-  q.exec();
-  q.unprepare();
-  base.tr().commit();
-}
-
-QStringList rows(TestDatabase& base, const QString& sql) {
-  db::Query q(base.db());
-  q.setSql(sql);
-  QStringList out;
-  for (q.open(); !q.eof(); q.next()) {
-    QStringList cells;
-    for (int i = 0; i < q.fieldCount(); ++i)
-      cells << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString().trimmed());
-    out << cells.join(QLatin1Char('|'));
-  }
-  q.close();
-  base.tr().commit();
-  return out;
-}
-
 // Rows as lines of text, which a failing check prints readably.
 std::string lines(const QStringList& rows) {
   return rows.join(QLatin1Char('\n')).toStdString();
@@ -51,48 +28,49 @@ std::string lines(const QStringList& rows) {
 QStringList structure(TestDatabase& base) {
   const QString tables = QStringLiteral("('AVNORMFUEL', 'AVRLPARTS', 'AVKFNORMS', 'AVPARTSKF')");
   QStringList out =
-      rows(base, QStringLiteral("select trim(RF.RDB$RELATION_NAME), trim(RF.RDB$FIELD_NAME), "
-                                "F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, "
-                                "coalesce(RF.RDB$NULL_FLAG, 0), "
-                                "coalesce(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE, '') "
-                                "from RDB$RELATION_FIELDS RF join RDB$FIELDS F on "
-                                "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                "where RF.RDB$RELATION_NAME in %1 "
-                                "order by RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION")
-                     .arg(tables));
-  out << rows(base, QStringLiteral("select trim(C.RDB$RELATION_NAME), trim(C.RDB$CONSTRAINT_NAME), "
-                                   "list(trim(S.RDB$FIELD_NAME), ',') "
-                                   "from RDB$RELATION_CONSTRAINTS C join RDB$INDEX_SEGMENTS S on "
-                                   "S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                                   "where C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' and "
-                                   "C.RDB$RELATION_NAME in %1 group by 1, 2 order by 1")
-                        .arg(tables));
-  out << rows(base, QStringLiteral("select distinct trim(RDB$USER), trim(RDB$RELATION_NAME), "
-                                   "RDB$PRIVILEGE, RDB$GRANT_OPTION, RDB$OBJECT_TYPE "
-                                   "from RDB$USER_PRIVILEGES where RDB$USER = 'IUC_CKGQBW' and "
-                                   "RDB$RELATION_NAME in "
-                                   "('AVRLPARTS', 'AVKFNORMS', 'AVPARTSKF', 'GEN_AVRLPARTS', "
-                                   "'GEN_AVKFNORMS', 'GET_AVKFNORMS_ID', 'GET_AVRLPARTS_ID') "
-                                   "order by 1, 2, 3, 4, 5"));
+      base.rows(QStringLiteral("select trim(RF.RDB$RELATION_NAME), trim(RF.RDB$FIELD_NAME), "
+                               "F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, "
+                               "coalesce(RF.RDB$NULL_FLAG, 0), "
+                               "coalesce(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE, '') "
+                               "from RDB$RELATION_FIELDS RF join RDB$FIELDS F on "
+                               "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                               "where RF.RDB$RELATION_NAME in %1 "
+                               "order by RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION")
+                    .arg(tables));
+  out << base.rows(QStringLiteral("select trim(C.RDB$RELATION_NAME), trim(C.RDB$CONSTRAINT_NAME), "
+                                  "list(trim(S.RDB$FIELD_NAME), ',') "
+                                  "from RDB$RELATION_CONSTRAINTS C join RDB$INDEX_SEGMENTS S on "
+                                  "S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                  "where C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' and "
+                                  "C.RDB$RELATION_NAME in %1 group by 1, 2 order by 1")
+                       .arg(tables));
+  out << base.rows(
+      QStringLiteral("select distinct trim(RDB$USER), trim(RDB$RELATION_NAME), "
+                     "RDB$PRIVILEGE, RDB$GRANT_OPTION, RDB$OBJECT_TYPE "
+                     "from RDB$USER_PRIVILEGES where RDB$USER = 'IUC_CKGQBW' and "
+                     "RDB$RELATION_NAME in "
+                     "('AVRLPARTS', 'AVKFNORMS', 'AVPARTSKF', 'GEN_AVRLPARTS', "
+                     "'GEN_AVKFNORMS', 'GET_AVKFNORMS_ID', 'GET_AVRLPARTS_ID') "
+                     "order by 1, 2, 3, 4, 5"));
   return out;
 }
 
 // A database of version 17 holding what step 18 works on: the norms of two vehicles, keyed by
 // the vehicle alone.
 void makeVersion17(TestDatabase& base) {
-  exec(base,
-       "CREATE TABLE SPCONST (IDCONST VARCHAR(16) NOT NULL, NAME VARCHAR(64), CNST VARCHAR(64), "
-       "CONSTRAINT PK_SPCONST PRIMARY KEY (IDCONST))");
-  exec(base, "insert into SPCONST (IDCONST, NAME, CNST) values ('BASEVER', ' ', '17')");
-  exec(base,
-       "CREATE TABLE AVNORMFUEL (CAR INTEGER NOT NULL, SUM100 DOUBLE PRECISION, WIN100 DOUBLE "
-       "PRECISION, CSUM100 DOUBLE PRECISION, CWIN100 DOUBLE PRECISION, TNKM DOUBLE PRECISION, "
-       "MOTOH DOUBLE PRECISION, RES1 DOUBLE PRECISION, RES2 DOUBLE PRECISION, RES3 DOUBLE "
-       "PRECISION, RES4 DOUBLE PRECISION, MOTOIL DOUBLE PRECISION, TROIL DOUBLE PRECISION, "
-       "SPOIL DOUBLE PRECISION, PLAOIL DOUBLE PRECISION, BUKS DOUBLE PRECISION, WARM DOUBLE "
-       "PRECISION, STOP DOUBLE PRECISION, CONSTRAINT INTEG_18 PRIMARY KEY (CAR))");
-  exec(base, "insert into AVNORMFUEL (CAR, SUM100) values (1, 10)");
-  exec(base, "insert into AVNORMFUEL (CAR, SUM100) values (2, 20)");
+  base.exec(
+      "CREATE TABLE SPCONST (IDCONST VARCHAR(16) NOT NULL, NAME VARCHAR(64), CNST VARCHAR(64), "
+      "CONSTRAINT PK_SPCONST PRIMARY KEY (IDCONST))");
+  base.exec("insert into SPCONST (IDCONST, NAME, CNST) values ('BASEVER', ' ', '17')");
+  base.exec(
+      "CREATE TABLE AVNORMFUEL (CAR INTEGER NOT NULL, SUM100 DOUBLE PRECISION, WIN100 DOUBLE "
+      "PRECISION, CSUM100 DOUBLE PRECISION, CWIN100 DOUBLE PRECISION, TNKM DOUBLE PRECISION, "
+      "MOTOH DOUBLE PRECISION, RES1 DOUBLE PRECISION, RES2 DOUBLE PRECISION, RES3 DOUBLE "
+      "PRECISION, RES4 DOUBLE PRECISION, MOTOIL DOUBLE PRECISION, TROIL DOUBLE PRECISION, "
+      "SPOIL DOUBLE PRECISION, PLAOIL DOUBLE PRECISION, BUKS DOUBLE PRECISION, WARM DOUBLE "
+      "PRECISION, STOP DOUBLE PRECISION, CONSTRAINT INTEG_18 PRIMARY KEY (CAR))");
+  base.exec("insert into AVNORMFUEL (CAR, SUM100) values (1, 10)");
+  base.exec("insert into AVNORMFUEL (CAR, SUM100) values (2, 20)");
 }
 
 upgrade::Version versionOf(TestDatabase& base) {
@@ -129,26 +107,26 @@ TEST(UpgradeStep18, EndsAsANewDatabaseFromWhereverItStopped) {
       {"the columns added, one vehicle converted, the old key dropped, a generator made and "
        "giving keys",
        [](TestDatabase& base) {
-         exec(base, "ALTER TABLE AVNORMFUEL ADD KFN INTEGER");
-         exec(base, "ALTER TABLE AVNORMFUEL ADD KF DOUBLE PRECISION");
-         exec(base, "ALTER TABLE AVNORMFUEL ADD NORMA DOUBLE PRECISION");
-         exec(base, "update AVNORMFUEL set KFN=0, KF=0.25, NORMA=12.5 where CAR=1");
-         exec(base, "ALTER TABLE AVNORMFUEL DROP CONSTRAINT INTEG_18");
-         exec(base, "CREATE GENERATOR GEN_AVKFNORMS");
-         exec(base, "SET GENERATOR GEN_AVKFNORMS TO 7");
+         base.exec("ALTER TABLE AVNORMFUEL ADD KFN INTEGER");
+         base.exec("ALTER TABLE AVNORMFUEL ADD KF DOUBLE PRECISION");
+         base.exec("ALTER TABLE AVNORMFUEL ADD NORMA DOUBLE PRECISION");
+         base.exec("update AVNORMFUEL set KFN=0, KF=0.25, NORMA=12.5 where CAR=1");
+         base.exec("ALTER TABLE AVNORMFUEL DROP CONSTRAINT INTEG_18");
+         base.exec("CREATE GENERATOR GEN_AVKFNORMS");
+         base.exec("SET GENERATOR GEN_AVKFNORMS TO 7");
        },
        {"1|0|25|125", "2|0|100|200"},
        "0|7"},
       {"everything done but the version recorded, keys given out since",
        [](TestDatabase& base) {
          upgrade::run(base.db(), {}, {}, {18, 0});
-         exec(base, "update SPCONST set CNST='17' where IDCONST='BASEVER'");
-         exec(base,
-              "insert into AVNORMFUEL (CAR, SUM100, KFN, KF, NORMA) values (1, 10, 1, 0.5, "
-              "15)");
-         rows(base, "select OUT_ID from GET_AVKFNORMS_ID");
-         rows(base, "select OUT_ID from GET_AVRLPARTS_ID");
-         rows(base, "select OUT_ID from GET_AVRLPARTS_ID");
+         base.exec("update SPCONST set CNST='17' where IDCONST='BASEVER'");
+         base.exec(
+             "insert into AVNORMFUEL (CAR, SUM100, KFN, KF, NORMA) values (1, 10, 1, 0.5, "
+             "15)");
+         base.rows("select OUT_ID from GET_AVKFNORMS_ID");
+         base.rows("select OUT_ID from GET_AVRLPARTS_ID");
+         base.rows("select OUT_ID from GET_AVRLPARTS_ID");
        },
        {"1|0|100|100", "1|1|50|150", "2|0|100|200"},
        "2|1"},
@@ -169,13 +147,11 @@ TEST(UpgradeStep18, EndsAsANewDatabaseFromWhereverItStopped) {
     EXPECT_EQ(r.outcome, upgrade::Outcome::Upgraded);
     EXPECT_EQ(versionOf(base), (upgrade::Version{18, 0}));
     EXPECT_EQ(lines(structure(base)), lines(expected));
-    EXPECT_EQ(lines(rows(base,
-                         "select CAR, KFN, cast(KF * 100 as integer), "
-                         "cast(NORMA * 10 as integer) from AVNORMFUEL order by CAR, KFN")),
+    EXPECT_EQ(lines(base.rows("select CAR, KFN, cast(KF * 100 as integer), "
+                              "cast(NORMA * 10 as integer) from AVNORMFUEL order by CAR, KFN")),
               lines(c.norms));
-    EXPECT_EQ(lines(rows(base,
-                         "select gen_id(GEN_AVRLPARTS, 0), gen_id(GEN_AVKFNORMS, 0) "
-                         "from RDB$DATABASE")),
+    EXPECT_EQ(lines(base.rows("select gen_id(GEN_AVRLPARTS, 0), gen_id(GEN_AVKFNORMS, 0) "
+                              "from RDB$DATABASE")),
               c.generators.toStdString());
   }
 }

@@ -1,5 +1,7 @@
 #include "support/testdatabase.h"
 
+#include "platform/query.h"
+
 #include "db/schema.h"
 #include "db/scriptrunner.h"
 #include "platform/dberror.h"
@@ -236,6 +238,30 @@ TestDatabase::~TestDatabase() {
     db_->disconnect();
     QFile::remove(file_);
   }
+}
+
+void TestDatabase::exec(const QString& sql) {
+  db::Query q(*db_, tr_.get());
+  q.setParamCheck(false);
+  q.setSql(sql);
+  q.exec();
+  q.unprepare();
+  tr_->commit();
+}
+
+QStringList TestDatabase::rows(const QString& sql) {
+  db::Query q(*db_, tr_.get());
+  q.setSql(sql);
+  QStringList out;
+  for (q.open(); !q.eof(); q.next()) {
+    QStringList cells;
+    for (int i = 0; i < q.fieldCount(); ++i)
+      cells << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString().trimmed());
+    out << cells.join(QLatin1Char('|'));
+  }
+  q.close();
+  tr_->commit();
+  return out;
 }
 
 std::unique_ptr<db::Database> TestDatabase::connectAgain() const {

@@ -3,6 +3,7 @@
 #include "platform/database.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,6 +35,10 @@ class TestDatabase {
   const QString& file() const { return file_; }
   db::Database& db() { return *db_; }
   db::Transaction& tr() { return *tr_; }
+  // One statement, committed; parameter parsing is off, so PSQL bodies may be run too.
+  void exec(const QString& sql);
+  // The rows of a query as lines "a|b|c", nulls as "<null>", texts trimmed.
+  QStringList rows(const QString& sql);
   // Another connection to the same database, as a second workstation would have.
   std::unique_ptr<db::Database> connectAgain() const;
 

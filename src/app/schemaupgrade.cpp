@@ -6,8 +6,6 @@
 #include "platform/dberror.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <memory>
@@ -32,12 +30,6 @@ upgrade::Progress progressTo(WaitSink& wait) {
   return p;
 }
 
-QString reportFolderFor(const QString& databasePath) {
-  if (!db::isServerPath(databasePath)) return QFileInfo(databasePath).absolutePath();
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return documents.isEmpty() ? QDir::homePath() : documents;
-}
-
 bool needed(db::Database& database) {
   return upgrade::readVersion(database) != upgrade::current();
 }
@@ -45,8 +37,7 @@ bool needed(db::Database& database) {
 StartOutcome atStart(db::Database& database, WaitSink& wait) {
   StartOutcome out;
   try {
-    const upgrade::Result r =
-        upgrade::run(database, progressTo(wait), reportFolderFor(database.databaseName()));
+    const upgrade::Result r = upgrade::run(database, progressTo(wait));
     if (r.outcome == upgrade::Outcome::Newer) {
       out.ready = false;
       out.caption = QStringLiteral("Ошибка!!!");
@@ -75,7 +66,7 @@ int command(const QString& path) {
   }
   ConsoleWait console(stdout);
   try {
-    const upgrade::Result r = upgrade::run(database, progressTo(console), reportFolderFor(path));
+    const upgrade::Result r = upgrade::run(database, progressTo(console));
     switch (r.outcome) {
       case upgrade::Outcome::Newer:
         std::fprintf(stderr, "%s (версия базы %s, версия программы %s). База данных не изменена.\n",

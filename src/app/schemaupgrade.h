@@ -18,9 +18,6 @@ namespace schemaupgrade {
 // The upgrade's progress told to a wait window or the console.
 upgrade::Progress progressTo(WaitSink& wait);
 
-// Where a step's files for the user go: next to a local database, else the user's documents.
-QString reportFolderFor(const QString& databasePath);
-
 // True when the connected database is not at the program's version (older or newer).
 bool needed(db::Database& database);
 

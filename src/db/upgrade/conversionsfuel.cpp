@@ -7,9 +7,7 @@
 #include "platform/workbook/workbook.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QStandardPaths>
 
 #include <optional>
 #include <vector>
@@ -130,17 +128,10 @@ struct Carried {
   QDate fromDeparture;
 };
 
-QString listFolder(Context& ctx) {
-  if (!ctx.reportFolder().isEmpty()) return ctx.reportFolder();
-  const QString path = ctx.database().databaseName();
-  if (!db::isServerPath(path)) return QFileInfo(path).absolutePath();
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
 void writeCarriedList(Context& ctx, const std::vector<Carried>& carried) {
   if (carried.empty()) return;
   const QString path =
-      QDir(listFolder(ctx)).filePath(QStringLiteral("Перенесенные остатки топлива.xlsx"));
+      QDir(ctx.reportFolder()).filePath(QStringLiteral("Перенесенные остатки топлива.xlsx"));
   try {
     xlsx::Workbook book = xlsx::Workbook::create();
     xlsx::Sheet& sheet = book.sheet(1);

@@ -7,6 +7,10 @@
 #include "platform/dberror.h"
 #include "platform/query.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace upgrade {
 
 QString Version::text() const {
@@ -104,6 +108,12 @@ Version readVersion(db::Database& database) {
   return v;
 }
 
+QString defaultReportFolder(const QString& databasePath) {
+  if (!db::isServerPath(databasePath)) return QFileInfo(databasePath).absolutePath();
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
 void requireCurrent(db::Database& database) {
   const Version v = readVersion(database);
   if (v == current()) return;
@@ -128,7 +138,8 @@ Result run(db::Database& database, const Progress& progress, const QString& repo
   db::Transaction tr(database);
   requireSoleConnection(database, tr);
   const SchemaScript script(schema::script());
-  Context ctx(database, tr, script, progress, reportFolder);
+  Context ctx(database, tr, script, progress,
+              reportFolder.isEmpty() ? defaultReportFolder(database.databaseName()) : reportFolder);
   ctx.clientModeAtStart = readConstant(database, tr, QStringLiteral("CLIENT"));
   tr.commit();
 

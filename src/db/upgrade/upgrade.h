@@ -55,11 +55,15 @@ Version readVersion(db::Database& database);
 // version: the commands that work on a database without first upgrading it.
 void requireCurrent(db::Database& database);
 
+// Where a step writes files for the user unless told otherwise: next to a local database, else
+// the user's documents.
+QString defaultReportFolder(const QString& databasePath);
+
 // Runs every step the connected database lacks, in order, up to stopAt (the current version
 // unless a test stops half-way), then measures the index statistics again. Refuses (DbError)
 // when other connections use the database. Throws db::DbError naming the failed step; the
 // steps completed before it stay recorded. reportFolder is where a step writes files for the
-// user.
+// user (empty: defaultReportFolder).
 Result run(db::Database& database, const Progress& progress = {}, const QString& reportFolder = {},
            Version stopAt = current());
 

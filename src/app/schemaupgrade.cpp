@@ -16,10 +16,8 @@ upgrade::Progress progressTo(WaitSink& wait) {
   // The wait window counts records one by one; the steps tell how far they are now and then.
   auto last = std::make_shared<std::pair<int, int>>(0, -1);  // done, total
   upgrade::Progress p;
-  p.message = [&wait, last](const QString& text) {
-    wait.message(text);
-    *last = {0, -1};
-  };
+  // A message names what is being done; the count goes on until a step starts a new one.
+  p.message = [&wait](const QString& text) { wait.message(text); };
   p.progress = [&wait, last](int done, int total) {
     if (total != last->second || done < last->first) {
       wait.start(total);
@@ -65,8 +63,17 @@ int command(const QString& path) {
     return 1;
   }
   ConsoleWait console(stdout);
+  upgrade::Progress progress = progressTo(console);
+  // The wait window names each waybill as it goes; on the console one line per stage is enough
+  // ("Проверка остатка в путевом листе № 24", "№ 46"... are one stage).
+  progress.message = [&console, last = QString()](const QString& text) mutable {
+    const QString stage = text.section(QStringLiteral("№"), 0, 0);
+    if (stage == last) return;
+    last = stage;
+    console.message(text);
+  };
   try {
-    const upgrade::Result r = upgrade::run(database, progressTo(console));
+    const upgrade::Result r = upgrade::run(database, progress);
     switch (r.outcome) {
       case upgrade::Outcome::Newer:
         std::fprintf(stderr, "%s (версия базы %s, версия программы %s). База данных не изменена.\n",

@@ -76,6 +76,16 @@ QString fingerprint(const QString& path) {
   return text;
 }
 
+int recordedVersion(const QString& path) {
+  db::Database database;
+  schema::connectAsAccount(database, path);
+  db::Transaction tr(database, db::Transaction::Access::ReadOnly);
+  db::Query q(database, &tr);
+  q.setSql("select CNST from SPCONST where IDCONST = 'BASEVER'");
+  q.open();
+  return q.field(0).asString().trimmed().toInt();
+}
+
 TEST(UpgradeKilled, ALongStepKilledHalfWayCompletesWhenRunAgain) {
   ASSERT_TRUE(QFileInfo(program()).isExecutable()) << "the program is built beside the tests";
   QTemporaryDir dir;
@@ -83,7 +93,7 @@ TEST(UpgradeKilled, ALongStepKilledHalfWayCompletesWhenRunAgain) {
   // 19 to 33 then work over a year of its waybills.
   const QString base = dir.filePath("base.fdb");
   const ProgramRun generated =
-      runProgram({"--generate", base, "--vehicles", "10", "--months", "12", "--seed", "7"});
+      runProgram({"--generate", base, "--vehicles", "30", "--months", "12", "--seed", "7"});
   ASSERT_EQ(generated.code, 0) << generated.out.toStdString();
   execute(base, "update SPCONST set CNST = '18' where IDCONST = 'BASEVER'");
 
@@ -94,7 +104,15 @@ TEST(UpgradeKilled, ALongStepKilledHalfWayCompletesWhenRunAgain) {
   const QString expected = fingerprint(whole);
   ASSERT_TRUE(expected.contains("BASEVER|34")) << expected.toStdString();
 
-  for (const char* step : {"Шаг 19", "Шаг 22", "Шаг 23", "Шаг 33"}) {
+  // A step that tells its progress is killed at its first tenth; step 22 is one statement.
+  const struct {
+    const char* step;
+    int version;
+    bool tellsProgress;
+  } kills[] = {
+      {"Шаг 19", 19, true}, {"Шаг 22", 22, false}, {"Шаг 23", 23, true}, {"Шаг 33", 33, true}};
+  for (const auto& k : kills) {
+    const char* step = k.step;
     SCOPED_TRACE(step);
     const QString path = dir.filePath(QStringLiteral("killed.fdb"));
     QFile::remove(path);
@@ -113,12 +131,16 @@ TEST(UpgradeKilled, ALongStepKilledHalfWayCompletesWhenRunAgain) {
     const qsizetype at = out.indexOf(step);
     QElapsedTimer waited;
     waited.start();
-    while (out.indexOf("%)", at) < 0 && p.state() == QProcess::Running && waited.elapsed() < 2000) {
+    while (k.tellsProgress && out.indexOf("%)", at) < 0 && p.state() == QProcess::Running &&
+           waited.elapsed() < 30000) {
       p.waitForReadyRead(100);
       out += p.readAll();
     }
     ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
     ASSERT_TRUE(p.waitForFinished(30000));
+    if (k.tellsProgress) {
+      EXPECT_LT(recordedVersion(path), k.version) << "killed after the step, not in it";
+    }
 
     const ProgramRun again = runProgram({"--upgrade", path});
     EXPECT_EQ(again.code, 0) << again.out.toStdString();

@@ -670,11 +670,12 @@ TEST(PrintPlan, FrontsThenReversesBackwardsThenTheTwoPerPageSheet) {
 // Records the plans given to the printer; restores "no printer" afterwards.
 struct RecordingPrinter {
   RecordingPrinter() {
-    waybillprint::setPrinter({[this](const waybillprint::Plan& p, bool preview, QWidget*) {
-                                plans << p;
-                                previews << preview;
-                              },
-                              [this](FrameworkContext&, int key, QWidget*) { appendices << key; }});
+    waybillprint::setPrinter(
+        {[this](FrameworkContext&, const waybillprint::Plan& p, bool preview, QWidget*) {
+           plans << p;
+           previews << preview;
+         },
+         [this](FrameworkContext&, int key, QWidget*) { appendices << key; }});
   }
   ~RecordingPrinter() { waybillprint::setPrinter({}); }
   QList<waybillprint::Plan> plans;

@@ -6,12 +6,15 @@
 #include "reports/reportxlsx.h"
 #include "reports/ui/previewreport.h"
 #include "reports/ui/workbookrun.h"
+#include "reports/waybillforms/ui/formprinter.h"
 
 void registerReports() {
   reports::registerChecks();
   reports::registerVehicleJournal();
   reports::registerUsageStatistics();
   reports::registerWorkbookDocuments();
+  // After the workbooks: the drawn forms hand them the sides they do not draw.
+  waybillforms::registerWaybillForms();
   // The preview and the command line save a report as a workbook too.
   report::writers().add(std::make_unique<reports::XlsxReportWriter>());
   // Every banded report opens from its menu items in the preview.

@@ -43,6 +43,16 @@ QHash<int, VehicleKind> readKinds(db::Database& db, db::Transaction& tr) {
   return kinds;
 }
 
+std::optional<VehicleKind> readVehicleKind(db::Database& db, db::Transaction& tr, int car) {
+  db::Query q(db, &tr);
+  q.setSql(QStringLiteral(
+      "select NAME,TPL from AVKIND where KIND in (select KIND from AVCAR where CAR=:p_car)"));
+  q.param(QStringLiteral("p_car")).setInt(car);
+  q.open();
+  if (q.eof()) return std::nullopt;
+  return VehicleKind{q.field(0).asString(), int(q.field(1).asInt())};
+}
+
 Plan batchPlan(const QList<Row>& rows) {
   Plan plan;
   QList<int> collected;
@@ -67,6 +77,14 @@ Plan batchPlan(const QList<Row>& rows) {
 Plan twoPerPagePlan(const QList<int>& keys) {
   if (keys.isEmpty()) return {};
   return {Step{Step::TwoPerPage, 0, kTwoPerPage, keys}};
+}
+
+Plan waybillPlan(int key, int form) {
+  if (form == kTwoPerPage) return twoPerPagePlan({key});
+  Plan plan{Step{Step::Front, key, form, {}}};
+  if (hasReverse(form))
+    plan << Step{Step::TurnSheet, 0, form, {}} << Step{Step::Reverse, key, form, {}};
+  return plan;
 }
 
 namespace {

@@ -47,6 +47,8 @@ bool hasReverse(int form);
 
 // Every vehicle kind by key, read once for a whole batch. Throws db::DbError.
 QHash<int, VehicleKind> readKinds(db::Database& db, db::Transaction& tr);
+// The kind of one vehicle; none when the vehicle or its kind is not found. Throws db::DbError.
+std::optional<VehicleKind> readVehicleKind(db::Database& db, db::Transaction& tr, int car);
 
 // One waybill of a batch: its key and its form.
 struct Row {
@@ -62,6 +64,7 @@ struct Step {
     TurnOver,    // ask for the printed stack to be put back in to print on its other side
     Reverse,     // the reverse side of one waybill
     TwoPerPage,  // the collected waybills, two to an A4 sheet
+    TurnSheet,   // ask for the one printed sheet to be put back in to print its other side
   };
   Kind kind = Front;
   int key = 0;
@@ -73,6 +76,8 @@ using Plan = QList<Step>;
 
 inline const QString kTurnOverText =
     QStringLiteral("Переложите пачку для печати обратной стороны.");
+inline const QString kTurnSheetText =
+    QStringLiteral("Переверните лист бумаги для печати обратной стороны путевого листа.");
 inline const QString kPreviewQuestion = QStringLiteral("Отключить предварительный просмотр?");
 
 // A batch in the order of the list: the fronts, first row to last, with the two-per-page
@@ -82,12 +87,15 @@ inline const QString kPreviewQuestion = QStringLiteral("Отключить пр�
 Plan batchPlan(const QList<Row>& rows);
 // Every waybill of the list on the two-per-page form; empty for no keys.
 Plan twoPerPagePlan(const QList<int>& keys);
+// One waybill on its form, as the editor prints it: the front, then, for a form with a separate
+// reverse side, the sheet turned over and the reverse.
+Plan waybillPlan(int key, int form);
 
 // What prints the forms, plugged in by the printed forms when the program starts. Without it,
 // the journal says that printing the forms is not available.
 struct Printer {
-  // Runs a plan with or without preview.
-  std::function<void(const Plan& plan, bool preview, QWidget* parent)> run;
+  // Runs a plan with or without preview, reading through the window's connection.
+  std::function<void(FrameworkContext& ctx, const Plan& plan, bool preview, QWidget* parent)> run;
   // The appendix of one waybill, read through the window's connection.
   std::function<void(FrameworkContext& ctx, int key, QWidget* parent)> appendix;
 };

@@ -117,7 +117,25 @@ TfmEdApl::TfmEdApl(FrameworkContext& ctx, QWidget* parent)
   connect(prnAction_, &QAction::triggered, this, [this, notYet] {
     // A pending change is saved first; a refused save prints nothing.
     if (postAction()->isEnabled() && !Save()) return;
-    notYet(QStringLiteral("Печать путевого листа"));
+    if (controller().record().isNew()) return;
+    const waybillprint::Printer& printer = waybillprint::printer();
+    if (!printer.run) {
+      notYet(QStringLiteral("Печать путевого листа"));
+      return;
+    }
+    const auto& record = controller().record();
+    try {
+      // The form follows the vehicle's kind as it is now, as the journal's batch does.
+      const int form = waybillprint::PrintFormNo(waybillprint::readVehicleKind(
+          ctx_.db, controller().readingTransaction(), record.value(QStringLiteral("CAR")).toInt()));
+      printer.run(ctx_,
+                  waybillprint::waybillPlan(record.value(QStringLiteral("ROADLIST")).toInt(), form),
+                  true, this);
+    } catch (const db::DbError& e) {
+      msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
+    } catch (const std::exception& e) {
+      msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
+    }
   });
   connect(prnPrilAction_, &QAction::triggered, this, [this, notYet] {
     // As the print: a pending change is saved first; a refused save prints nothing, and so

@@ -266,7 +266,7 @@ void TfmLsApl::runPlan(const waybillprint::Plan& plan, const QAction* action, bo
     preview = answer == msg::No;
   }
   try {
-    printer.run(plan, preview, this);
+    printer.run(ctx_, plan, preview, this);
   } catch (const db::DbError& e) {
     msg::error(db::userMessage(e), QStringLiteral("Ошибка"));
   } catch (const std::exception& e) {

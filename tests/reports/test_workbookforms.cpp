@@ -286,7 +286,7 @@ TEST_F(WorkbookForms, TwoPerPagePairsTheWaybillsWithMirroredReverses) {
                {"R58", t("Мостострой")},
                {"Q61", 5.0},
                {"R61", t("СтройТрест")},
-               {"V63", t("08 ч. 05 мин.")},
+               {"V63", t("8 ч. 05 мин.")},
                {"AD63", 250.0},
                // An outside client among the lines: the hour at the outside price.
                {"V64", t("450.00")},

@@ -1,11 +1,11 @@
 #include "app/bsp.h"
-#include "app/datamodule.h"
 #include "platform/query.h"
 #include "reports/templatedoc.h"
+#include "reports/waybillforms/printrules.h"
 #include "reports/waybillforms/workbookcells.h"
 #include "reports/waybillforms/workbookforms.h"
 
-#include <cmath>
+#include <optional>
 
 namespace reports {
 
@@ -22,30 +22,21 @@ QString s(const char* latin) {
   return QString::fromLatin1(latin);
 }
 
-double twoDecimals(double v) {
-  return QString::number(v, 'f', 2).toDouble();
-}
-
-// At least two whole digits and two decimals: 0.5 prints as 00.50.
-QString normText(double v) {
-  const QString t = QString::number(v, 'f', 2);
-  return t.indexOf(QLatin1Char('.')) < 2 ? QLatin1Char('0') + t : t;
+// A text of the print rules; not valid when the rule leaves the box empty.
+QVariant box(const QString& text) {
+  return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
 CellValue norm(const QString& field) {
-  return [field](const db::Query& row) {
-    const double v = row[field].asDouble();
-    return v != 0 ? QVariant(normText(v)) : QVariant();
-  };
+  return
+      [field](const db::Query& row) { return box(waybillforms::normText(row[field].asDecimal())); };
 }
 
-// NORM − FACT: an economy when positive, an overrun (its absolute value) when negative.
 CellValue saving(bool economy) {
   return [economy](const db::Query& row) {
-    const double d = twoDecimals(row[QStringLiteral("NORM")].asDouble() -
-                                 row[QStringLiteral("FACT")].asDouble());
-    if (economy ? d <= 0 : d >= 0) return QVariant();
-    return QVariant(normText(std::abs(d)));
+    const waybillforms::Saving s = waybillforms::saving(row[QStringLiteral("NORM")].asDecimal(),
+                                                        row[QStringLiteral("FACT")].asDecimal());
+    return box(economy ? s.economy : s.overrun);
   };
 }
 
@@ -76,11 +67,7 @@ QList<CellBinding> frontCells(const TBsp& bsp) {
       {s("address"), text(s("C_ADDRESS"))},
       {s("fuel"),
        [](const db::Query& row) {
-         QString name = row[QStringLiteral("FLNAME")].asString().toUpper();
-         const qsizetype petrol = name.indexOf(QStringLiteral("БЕНЗИН"));
-         if (petrol >= 0) name.remove(petrol, 6);
-         name = name.trimmed();
-         return name.isEmpty() ? QVariant() : QVariant(name);
+         return box(waybillforms::fuelGrade(row[QStringLiteral("FLNAME")].asString()));
        }},
       {s("vehicle_mark"), text(s("MARKA"))},
       {s("state_number"), text(s("STNUMBER"))},
@@ -135,7 +122,10 @@ class PairSheets {
                        "pr on pr.CAR=rl.CAR where rl.ROADLIST=:PL"));
     prices.param(QStringLiteral("PL")).setInt(key);
     prices.open();
-    const bool priced = !prices.eof();
+    std::optional<waybillforms::Prices> price;
+    if (!prices.eof())
+      price = waybillforms::Prices{prices[s("KM")].asDecimal(), prices[s("HOURS")].asDecimal(),
+                                   prices[s("COEFF")].asDecimal()};
 
     db::Query lines(doc_.database(), &doc_.read());
     lines.setSql(QStringLiteral(
@@ -145,44 +135,37 @@ class PairSheets {
         "cli.CLIENT=acl.CLIENT where acl.ROADLIST=:RL order by acl.RIDESCLI"));
     lines.param(QStringLiteral("RL")).setInt(key);
     lines.open();
-    double total = 0;
+    Decimal4 total;
     bool outside = false;
     for (int n = 1; n <= kReverseLines && !lines.eof(); ++n, lines.next()) {
-      const QStringList box = reverseLineNames(n);
-      put(sheet, box[0], offset, n);
-      put(sheet, box[1], offset, text(s("CLNAME"))(lines));
-      put(sheet, box[2], offset, text(s("RTNAME"))(lines));
-      put(sheet, box[3], offset, twoDigits(s("HIN"))(lines));
-      put(sheet, box[4], offset, twoDigits(s("MINUTIN"))(lines));
-      put(sheet, box[5], offset, twoDigits(s("HOUT"))(lines));
-      put(sheet, box[6], offset, twoDigits(s("MOUT"))(lines));
-      put(sheet, box[7], offset, nonZero(s("KM"))(lines));
+      const QStringList boxes = reverseLineNames(n);
+      put(sheet, boxes[0], offset, n);
+      put(sheet, boxes[1], offset, text(s("CLNAME"))(lines));
+      put(sheet, boxes[2], offset, text(s("RTNAME"))(lines));
+      put(sheet, boxes[3], offset, twoDigits(s("HIN"))(lines));
+      put(sheet, boxes[4], offset, twoDigits(s("MINUTIN"))(lines));
+      put(sheet, boxes[5], offset, twoDigits(s("HOUT"))(lines));
+      put(sheet, boxes[6], offset, twoDigits(s("MOUT"))(lines));
+      put(sheet, boxes[7], offset, nonZero(s("KM"))(lines));
       const bool internal = lines[s("INTERN")].asInt() == 1;
       outside = outside || !internal;
-      if (priced) {
-        const double hours =
-            lines[s("HOURS")].asInt() + TDM::MinutesToHours(int(lines[s("MINUTES")].asInt()));
-        total += twoDecimals(lines[s("KM")].asDouble() * prices[s("KM")].asDouble()) +
-                 twoDecimals(hours * prices[internal ? s("HOURS") : s("COEFF")].asDouble());
+      if (price) {
+        const waybillforms::ServiceLine line{int(lines[s("HOURS")].asInt()),
+                                             int(lines[s("MINUTES")].asInt()),
+                                             lines[s("KM")].asDecimal(), internal};
+        total += waybillforms::ClientServiceCharge(line, *price);
       }
     }
     const QStringList& totals = reverseTotalNames();
-    const qint64 h = waybill[s("HOURS")].asInt();
-    const qint64 m = waybill[s("MINUTES")].asInt();
-    if (h != 0 || m != 0)
-      put(sheet, totals[0], offset,
-          QStringLiteral("%1 ч. %2 мин.")
-              .arg(h >= 10 ? QString::number(h)
-                           : QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')))
-              .arg(m, 2, 10, QLatin1Char('0')));
+    put(sheet, totals[0], offset,
+        box(waybillforms::workTimeText(int(waybill[s("HOURS")].asInt()),
+                                       int(waybill[s("MINUTES")].asInt()))));
     put(sheet, totals[1], offset, nonZero(s("KM"))(waybill));
-    if (priced) {
-      const auto money = [](double v) {
-        return v != 0 ? QVariant(QString::number(v, 'f', 2)) : QVariant();
-      };
-      put(sheet, totals[2], offset, money(prices[outside ? s("COEFF") : s("HOURS")].asDouble()));
-      put(sheet, totals[3], offset, money(prices[s("KM")].asDouble()));
-      put(sheet, totals[4], offset, money(total));
+    if (price) {
+      put(sheet, totals[2], offset,
+          box(waybillforms::moneyText(outside ? price->outsideHour : price->hour)));
+      put(sheet, totals[3], offset, box(waybillforms::moneyText(price->km)));
+      put(sheet, totals[4], offset, box(waybillforms::moneyText(total)));
     }
   }
 

@@ -8,9 +8,11 @@
 #include "platform/database.h"
 #include "platform/report/pagemodel.h"
 #include "platform/report/runner.h"
+#include "platform/report/textwriter.h"
 #include "platform/workbook/workbook.h"
 #include "reports/catalogue.h"
 #include "reports/ui/registration.h"
+#include "reports/waybillforms/forms.h"
 #include "reports/workbookjob.h"
 #include "support/goldenpool.h"
 
@@ -36,16 +38,18 @@ const QString kUpdateVariable = QStringLiteral("VEDOMIR_UPDATE_GOLDEN");
 // The day the reports are printed and worked on: not today, so that the texts stay as stored.
 const QDate kPrintDay(2024, 6, 1);
 
-enum class Kind { Banded, Workbook };
+enum class Kind { Banded, Workbook, Form };
 
 struct Subject {
   Kind kind = Kind::Banded;
   QString target;
   reports::ReportId report;      // for a report
   reports::DocumentId document;  // for a document
+  waybillforms::DrawnSide side;  // for a side of a waybill form
 };
 void PrintTo(const Subject& s, std::ostream* os) {
-  *os << (s.kind == Kind::Banded ? "report " : "workbook ") << s.target.toStdString();
+  static const char* const kinds[] = {"report ", "workbook ", "form "};
+  *os << kinds[static_cast<int>(s.kind)] << s.target.toStdString();
 }
 
 // The parameters a report is made with beyond the fixture's period (May 2024): the vehicle of
@@ -59,6 +63,8 @@ const QHash<QString, Parameters>& parameters() {
   static const QHash<QString, Parameters> table = {
       {QStringLiteral("TfmRepJour"), {.car = 1}},             // one vehicle's journal
       {QStringLiteral("PrintWaybillAppendix"), {.key = 14}},  // the waybill over two days
+      {QStringLiteral("TfmRepR1"), {.key = 14}},
+      {QStringLiteral("TfmRepRr1"), {.key = 14}},
   };
   return table;
 }
@@ -73,9 +79,12 @@ std::vector<Subject> registeredSubjects() {
   (void)registered;
   std::vector<Subject> out;
   for (const reports::ReportId& t : reports::bandedTargets())
-    out.push_back({Kind::Banded, t.name(), t, {}});
+    out.push_back({Kind::Banded, t.name(), t, {}, {}});
   for (const reports::DocumentId& t : reports::workbookTargets())
-    out.push_back({Kind::Workbook, t.name(), {}, t});
+    out.push_back({Kind::Workbook, t.name(), {}, t, {}});
+  // The waybill forms drawn as pages, as the text writer lays them out.
+  for (const waybillforms::DrawnSide& side : waybillforms::drawnSides())
+    out.push_back({Kind::Form, side.name, {}, {}, side});
   return out;
 }
 
@@ -283,6 +292,13 @@ class Golden : public testsupport::GoldenPool, public ::testing::WithParamInterf
       report::Report description = made->report();
       description.printDate = kPrintDay;
       return bandedText(report::run(description));
+    }
+    if (s.kind == Kind::Form) {
+      db::Transaction tr(base_.db(), db::Transaction::Access::ReadOnly);
+      report::Report page = waybillforms::waybillPage(
+          waybillforms::readWaybill(base_.db(), tr, key_), s.side.form, s.side.reverse);
+      page.printDate = kPrintDay;
+      return report::pagesAsText(report::run(page));
     }
     const QString out = QDir(dir_.path()).filePath(s.target + QStringLiteral(".xlsx"));
     NullWait wait;

@@ -13,6 +13,11 @@ std::optional<DrawnForm> drawnForm(int form, bool reverse) {
   return std::nullopt;
 }
 
+QList<DrawnSide> drawnSides() {
+  return {{waybillprint::kPassengerCar, false, QStringLiteral("TfmRepR1")},
+          {waybillprint::kPassengerCar, true, QStringLiteral("TfmRepRr1")}};
+}
+
 QString formName(int form) {
   switch (form) {
     case waybillprint::kPassengerCar:

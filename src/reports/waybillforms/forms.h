@@ -4,6 +4,7 @@
 #include "reports/waybillforms/formpage.h"
 #include "reports/waybillforms/waybilldata.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,15 @@ struct DrawnForm {
   const FormPage& (*page)();
   FormValues (*values)(const WaybillData&);
 };
+
+// Every side the program draws, by the name it is known under ("TfmRepR1" the passenger car
+// front): what the stored texts of the tests and a new form's first check go by.
+struct DrawnSide {
+  int form = 0;
+  bool reverse = false;
+  QString name;
+};
+QList<DrawnSide> drawnSides();
 
 // None: this side of this form is not drawn by the program (yet, or it is a workbook).
 std::optional<DrawnForm> drawnForm(int form, bool reverse);

@@ -63,6 +63,10 @@ const QHash<QString, Parameters>& parameters() {
   static const QHash<QString, Parameters> table = {
       {QStringLiteral("TfmRepJour"), {.car = 1}},             // one vehicle's journal
       {QStringLiteral("PrintWaybillAppendix"), {.key = 14}},  // the waybill over two days
+      {QStringLiteral("TfmRepR8"), {.key = 14}},
+      {QStringLiteral("TfmRepR9"), {.key = 14}},
+      {QStringLiteral("PrintTruck4S"), {.key = 14}},
+      {QStringLiteral("PrintEsm3"), {.key = 14}},
       {QStringLiteral("TfmRepR1"), {.key = 14}},
       {QStringLiteral("TfmRepRr1"), {.key = 14}},
   };

@@ -2,6 +2,7 @@
 #include "app/datamodule.h"
 #include "reports/ui/workbookrun.h"
 #include "reports/waybilldocs.h"
+#include "reports/waybillforms/workbookforms.h"
 #include "reports/workbookjob.h"
 #include "waybills/journal/printplan.h"
 
@@ -14,6 +15,14 @@ void registerWorkbookDocuments() {
                     {},
                     Narrowing::byVehicle(QStringLiteral("avcar.car")),
                     makeWaybillExport});
+  // The waybill forms kept as workbooks; the printer runs them by these names.
+  const Narrowing byWaybillVehicle = Narrowing::byVehicle(QStringLiteral("pl.CAR"));
+  registerWorkbook(
+      {kTruckCraneK1Target, kTruckCraneK1Template, byWaybillVehicle, makeTruckCraneK1});
+  registerWorkbook({kTruck4STarget, kTruck4STemplate, byWaybillVehicle, makeTruck4S});
+  registerWorkbook({kEsm3Target, kEsm3Template, byWaybillVehicle, makeEsm3});
+  registerWorkbook({kTwoPerPageTarget, kTwoPerPageTemplate, byWaybillVehicle,
+                    [](const WorkbookJob& job) { makeTwoPerPage(job, {job.key}); }});
 
   commands::CommandRegistry::registerTarget(
       kWaybillExportTarget, [](const commands::CommandContext& c) {

@@ -17,6 +17,12 @@ inline const QString kTruck4STemplate = QStringLiteral("PlTruck4C.xlsx");
 inline const QString kEsm3Template = QStringLiteral("PlESM3.xlsx");
 inline const QString kTwoPerPageTemplate = QStringLiteral("PlLA2ToA4.xlsx");
 
+// The names they are registered under as workbook documents (of one waybill, the job's key).
+inline const DocumentId kTruckCraneK1Target{"TfmRepR8"};
+inline const DocumentId kTwoPerPageTarget{"TfmRepR9"};
+inline const DocumentId kTruck4STarget{"PrintTruck4S"};
+inline const DocumentId kEsm3Target{"PrintEsm3"};
+
 void makeTruckCraneK1(const WorkbookJob& job);
 void makeTruck4S(const WorkbookJob& job);
 void makeEsm3(const WorkbookJob& job);

@@ -21,8 +21,8 @@ QVariant t(const char* text) {
 
 void expectCells(const xlsx::Sheet& sheet, const Cells& cells, const std::string& where) {
   for (const auto& [cell, value] : cells)
-    EXPECT_EQ(sheet.value(cell), value) << where << " " << cell.toStdString() << ": "
-                                        << sheet.value(cell).toString().toStdString();
+    EXPECT_EQ(sheet.value(cell), value)
+        << where << " " << cell.toStdString() << ": " << sheet.value(cell).toString().toStdString();
 }
 
 class WorkbookForms : public WorkbookDocumentsFixture {
@@ -267,6 +267,9 @@ TEST_F(WorkbookForms, TwoPerPagePairsTheWaybillsWithMirroredReverses) {
                {"N20", {}},
                {"P20", t("00.50")},
                {"E23", t("Иванов И.И.")},
+               {"E27", t("05.05.2024 06:40 допущен Петрова А.А.")},
+               {"U30", t("69 12 345678 от 01.03.2020")},
+               {"E31", t("1026900000017")},
                {"U6", {}},
                {"U15", {}},
                {"Q20", {}}},

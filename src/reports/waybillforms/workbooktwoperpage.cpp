@@ -49,7 +49,7 @@ CellValue optionalTime(const QString& option, const QString& hours, const QStrin
 
 QList<CellBinding> frontCells(const TBsp& bsp) {
   const bool clientMode = bsp.ClientMode == 1;
-  return {
+  QList<CellBinding> cells = {
       {s("personnel_number"), nonZero(s("TN"))},
       {s("destination"),
        [clientMode](const db::Query& row) {
@@ -86,6 +86,7 @@ QList<CellBinding> frontCells(const TBsp& bsp) {
       {s("overrun"), whenKmIn(saving(false))},
       {s("odometer_back"), whenKmIn(nonZero(s("KMOUT")))},
   };
+  return cells << currentRulesCells();
 }
 
 // The boxes of one client-service line of the reverse side (n from 1).

@@ -448,4 +448,19 @@ TEST_F(WaybillFormsDb, APlanPreviewsTheDrawnSidesAndTellsOfTheOthers) {
                                         Step{Step::TwoPerPage, 0, 9, {1}}}));
 }
 
+TEST_F(WaybillFormsDb, AFailureIsToldOnceAndEndsThePlan) {
+  sql(QStringLiteral("drop table OPTPRINTRL"));
+  base_.tr().commit();
+  using waybillprint::Step;
+  runPlan(ctx_,
+          {Step{Step::Front, 1, waybillprint::kPassengerCar, {}}, Step{Step::TurnOver, 0, 0, {}},
+           Step{Step::Reverse, 1, waybillprint::kPassengerCar, {}}},
+          true, nullptr);
+  ASSERT_EQ(messages_.messages.size(), 1u) << messages_.texts().join(u'|').toStdString();
+  EXPECT_EQ(messages_.messages[0].kind, msg::Kind::Error);
+  EXPECT_TRUE(messages_.messages[0].text.startsWith(QStringLiteral("Ошибка обработки данных.\n")));
+  EXPECT_TRUE(messages_.messages[0].text.contains(QStringLiteral("OPTPRINTRL")))
+      << messages_.messages[0].text.toStdString();
+}
+
 }  // namespace

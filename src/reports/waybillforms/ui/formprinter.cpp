@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "framework/context.h"
+#include "platform/dberror.h"
 #include "platform/messages.h"
 #include "platform/report/reporterror.h"
 #include "platform/report/runner.h"
@@ -60,9 +61,11 @@ void runPlan(FrameworkContext& ctx, const waybillprint::Plan& plan, bool preview
     }
     try {
       printSide(ctx, step, preview, parent);
-    } catch (const std::exception&) {
-      msg::error(QStringLiteral("Ошибка обработки данных."), commands::kAppTitle);
-      throw;
+    } catch (const std::exception& e) {
+      // Told once, with its cause; the rest of the batch is not printed.
+      msg::error(QStringLiteral("Ошибка обработки данных.\n") + db::userMessage(e),
+                 commands::kAppTitle);
+      return;
     }
   }
 }

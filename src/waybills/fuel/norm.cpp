@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 namespace norm {
 
@@ -36,10 +38,6 @@ Decimal4 termOf(Decimal4 count, double perUnit, Wide divisor = 1) {
       divideRounded(static_cast<Wide>(count.raw()) * exact(perUnit), kNormScale * divisor));
 }
 
-Decimal4 termOf(int count, double perUnit) {
-  return termOf(Decimal4::fromInt(count), perUnit);
-}
-
 int partKm(const RoutePart& p) {
   return p.kmout - p.kmin;
 }
@@ -62,55 +60,97 @@ int partsKm(const std::vector<RoutePart>& parts) {
   return km;
 }
 
+// A part's norm per 100 km before and after the rounding.
+std::pair<double, double> partPer100(const VehicleNorms& vehicle, const RoutePart& part,
+                                     int decPl) {
+  const double sum100 = vehicle.base ? vehicle.base->sum100 : 0.0;
+  const std::optional<double> kf = coefficientSum(vehicle, part);
+  const double raised = sum100 + (kf ? sum100 * *kf : 0.0);
+  return {raised, roundDecimal(raised, decPl)};
+}
+
+// The mileage term of one vehicle: its route parts and the mileage outside them.
+MileageTerms mileageTerms(const VehicleNorms& vehicle, const std::vector<RoutePart>& parts,
+                          int rest, int decPl) {
+  MileageTerms t;
+  if (!vehicle.base) return t;
+  t.sum100 = vehicle.base->sum100;
+  Wide litres = 0;  // in 1/kNormScale of a litre, times 100
+  for (const RoutePart& p : parts) {
+    PartTerm pt;
+    pt.km = partKm(p);
+    for (int kind : p.kinds)
+      if (vehicle.coefficients.count(kind) != 0) pt.kinds.push_back(kind);
+    pt.coefficients = coefficientSum(vehicle, p);
+    std::tie(pt.per100Unrounded, pt.per100) = partPer100(vehicle, p, decPl);
+    const Wide partLitres = static_cast<Wide>(pt.km) * exact(pt.per100);
+    pt.litres =
+        Decimal4::fromRaw(divideRounded(partLitres, Wide{kNormScale} / Decimal4::kScale * 100));
+    litres += partLitres;
+    t.parts.push_back(std::move(pt));
+  }
+  t.partsLitres =
+      Decimal4::fromRaw(divideRounded(litres, Wide{kNormScale} / Decimal4::kScale * 100));
+  // The mileage outside the parts runs on the plain base norm; parts beyond the mileage are
+  // not taken back.
+  if (rest > 0) t.restLitres = termOf(Decimal4::fromInt(rest), vehicle.base->sum100, 100);
+  return t;
+}
+
 }  // namespace
 
 double partNormPer100(const VehicleNorms& vehicle, const RoutePart& part, int decPl) {
-  const double sum100 = vehicle.base ? vehicle.base->sum100 : 0.0;
-  const std::optional<double> kf = coefficientSum(vehicle, part);
-  return roundDecimal(sum100 + (kf ? sum100 * *kf : 0.0), decPl);
+  return partPer100(vehicle, part, decPl).second;
 }
 
 Decimal4 routePartsTerm(const VehicleNorms& vehicle, const std::vector<RoutePart>& parts,
                         int decPl) {
-  if (!vehicle.base) return {};
-  Wide litres = 0;  // in 1/kNormScale of a litre, times 100
-  for (const RoutePart& p : parts)
-    litres += static_cast<Wide>(partKm(p)) * exact(partNormPer100(vehicle, p, decPl));
-  return Decimal4::fromRaw(divideRounded(litres, Wide{kNormScale} / Decimal4::kScale * 100));
+  return mileageTerms(vehicle, parts, 0, decPl).partsLitres;
 }
 
-Decimal4 waybillNorm(const WaybillNormInput& in) {
-  Decimal4 sum;
+NormTerms waybillNormTerms(const WaybillNormInput& in) {
+  NormTerms t;
   const HeaderCounters& h = in.header;
   if (const auto& n = in.vehicle.base) {
-    if (h.passnum) sum += termOf(*h.passnum, n->pass);
-    if (h.pompnum) sum += termOf(*h.pompnum, n->pump);
-    if (h.warm) sum += termOf(*h.warm, n->warm);
-    if (h.kz) sum += termOf(*h.kz, n->lift);
-    sum += termOf(h.tnkm, n->tnkm, 100);
-    if (h.motoh) sum += termOf(*h.motoh, n->motoh);
+    const auto add = [&t](WorkTerm::Kind kind, Decimal4 count, double perUnit, Wide divisor) {
+      t.work.push_back({kind, count, perUnit, termOf(count, perUnit, divisor)});
+    };
+    if (h.passnum) add(WorkTerm::Passes, Decimal4::fromInt(*h.passnum), n->pass, 1);
+    if (h.pompnum) add(WorkTerm::Pump, *h.pompnum, n->pump, 1);
+    if (h.warm) add(WorkTerm::Warm, *h.warm, n->warm, 1);
+    if (h.kz) add(WorkTerm::Lifts, Decimal4::fromInt(*h.kz), n->lift, 1);
+    add(WorkTerm::TonneKm, h.tnkm, n->tnkm, 100);
+    if (h.motoh) add(WorkTerm::MotorHours, *h.motoh, n->motoh, 1);
   }
-  sum += routePartsTerm(in.vehicle, in.parts, in.decPl);
-  if (in.trailer) sum += routePartsTerm(*in.trailer, in.parts, in.decPl);
-
-  // The mileage outside the parts runs on the plain base norm; parts beyond the mileage are
-  // not taken back.
-  const int rest = h.km - partsKm(in.parts);
-  if (rest > 0) {
-    if (in.vehicle.base) sum += termOf(Decimal4::fromInt(rest), in.vehicle.base->sum100, 100);
-    if (in.trailer && in.trailer->base)
-      sum += termOf(Decimal4::fromInt(rest), in.trailer->base->sum100, 100);
-  }
+  t.km = h.km;
+  t.partsKm = partsKm(in.parts);
+  const int rest = h.km - t.partsKm;
+  t.vehicle = mileageTerms(in.vehicle, in.parts, rest, in.decPl);
+  if (in.trailer) t.trailer = mileageTerms(*in.trailer, in.parts, rest, in.decPl);
 
   // Hours and minutes are counted exactly: 20 minutes are a third of an hour, not 0.333.
   Wide additional = 0;  // in 1/10000 of a litre, times 60
   for (const AdditionalHours& a : in.additional) {
-    if (!a.litPerHour) continue;
-    additional += static_cast<Wide>(a.hours * 60 + a.minutes) * a.litPerHour->raw();
+    AdditionalTerm at{a, {}};
+    if (a.litPerHour) {
+      const Wide litres = static_cast<Wide>(a.hours * 60 + a.minutes) * a.litPerHour->raw();
+      at.litres = Decimal4::fromRaw(divideRounded(litres, 60));
+      additional += litres;
+    }
+    t.additional.push_back(at);
   }
-  sum += Decimal4::fromRaw(divideRounded(additional, 60));
+  t.additionalLitres = Decimal4::fromRaw(divideRounded(additional, 60));
 
-  return RoundDecplMoney(sum, in.decPl);
+  for (const WorkTerm& w : t.work) t.sum += w.litres;
+  t.sum += t.vehicle.total();
+  if (t.trailer) t.sum += t.trailer->total();
+  t.sum += t.additionalLitres;
+  t.norm = RoundDecplMoney(t.sum, in.decPl);
+  return t;
+}
+
+Decimal4 waybillNorm(const WaybillNormInput& in) {
+  return waybillNormTerms(in).norm;
 }
 
 FuelBalance balanceFuel(Decimal4 norm, FuelBalance current, bool factEqNorm, bool fillFact,

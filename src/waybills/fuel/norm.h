@@ -73,6 +73,57 @@ double partNormPer100(const VehicleNorms& vehicle, const RoutePart& part, int de
 Decimal4 routePartsTerm(const VehicleNorms& vehicle, const std::vector<RoutePart>& parts,
                         int decPl);
 
+// How the norm of a waybill is made up, term by term, so that it can be shown and checked by
+// hand: the total is the norm itself, not a second reckoning of it.
+
+// A counter of the header times its norm.
+struct WorkTerm {
+  enum Kind { Passes, Pump, Warm, Lifts, TonneKm, MotorHours };
+  Kind kind = Passes;
+  Decimal4 count;
+  double perUnit = 0;  // per 100 for tonne-km
+  Decimal4 litres;
+};
+
+// A route part for one vehicle.
+struct PartTerm {
+  int km = 0;
+  std::vector<int> kinds;              // the part's kinds the vehicle has a coefficient for
+  std::optional<double> coefficients;  // their sum, absent when there is none
+  double per100Unrounded = 0;          // the base norm raised by the coefficients
+  double per100 = 0;                   // the same rounded to decPl places, as it counts
+  Decimal4 litres;                     // km * per100 / 100 to four places, for the eye
+};
+
+// The litres one vehicle (the waybill's or its trailer) brings by its mileage.
+struct MileageTerms {
+  std::optional<double> sum100;  // absent without a base row
+  std::vector<PartTerm> parts;
+  Decimal4 partsLitres;  // the parts' term, rounded once over all parts as the norm sums it
+  Decimal4 restLitres;   // the mileage outside the parts on the plain base norm
+  Decimal4 total() const { return partsLitres + restLitres; }
+};
+
+// Hours under one additional norm; litres to four places, for the eye.
+struct AdditionalTerm {
+  AdditionalHours hours;
+  Decimal4 litres;
+};
+
+struct NormTerms {
+  std::vector<WorkTerm> work;  // the terms the norm adds, in its order
+  MileageTerms vehicle;
+  std::optional<MileageTerms> trailer;
+  int km = 0;       // the waybill's mileage
+  int partsKm = 0;  // covered by route parts
+  std::vector<AdditionalTerm> additional;
+  Decimal4 additionalLitres;  // the hours' term, exact over all of them, then rounded once
+  Decimal4 sum;               // of every term, before the cascade
+  Decimal4 norm;              // the norm of the waybill
+};
+
+NormTerms waybillNormTerms(const WaybillNormInput& in);
+
 // The norm of the waybill, rounded to decPl places by the cascade. Every term is exact fixed
 // point rounded to four places (halves to even) as it is formed.
 Decimal4 waybillNorm(const WaybillNormInput& in);

@@ -329,6 +329,20 @@ std::optional<StoredNorm> recomputeStoredWaybill(db::Database& db, db::Transacti
   return recomputeStored(header, readSources(db, tr, header), settings, fillFact);
 }
 
+std::optional<StoredNormInput> readStoredNormInput(db::Database& db, db::Transaction& tr,
+                                                   int roadlist, int decPl) {
+  db::Query q(db, &tr);
+  q.setSql(QStringLiteral("select * from AVROADLIST where ROADLIST=:RL"));
+  q.param(QStringLiteral("RL")).setInt(roadlist);
+  q.open();
+  if (q.isEmpty()) return std::nullopt;
+  const EditRecord record = storedRecord(q);
+  q.close();
+  const HeaderColumns header = columnsOf(record);
+  return StoredNormInput{gatherNormInput(header, readSources(db, tr, header), decPl),
+                         quantity(header("NORM"))};
+}
+
 std::optional<StoredNorm> recomputeStored(const HeaderColumns& header, const NormSources& sources,
                                           const NormSettings& settings, bool fillFact) {
   if (isNull(header("KM"))) return std::nullopt;

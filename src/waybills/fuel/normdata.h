@@ -116,6 +116,15 @@ std::optional<StoredNorm> recomputeStoredWaybill(db::Database& db, db::Transacti
 std::optional<StoredNorm> recomputeStored(const HeaderColumns& header, const NormSources& sources,
                                           const NormSettings& settings, bool fillFact = true);
 
+// What the norm of a stored waybill is worked out from, as its header stands, and the norm
+// stored in it (0 when empty); nothing when the waybill is not there.
+struct StoredNormInput {
+  WaybillNormInput input;
+  Decimal4 storedNorm;
+};
+std::optional<StoredNormInput> readStoredNormInput(db::Database& db, db::Transaction& tr,
+                                                   int roadlist, int decPl);
+
 // The part of a ride's norm that comes from the database: the norms of the waybill's vehicle
 // and trailer (0: none) and the route parts of the whole waybill. The ride's own values are
 // the caller's to fill in.

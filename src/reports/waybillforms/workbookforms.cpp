@@ -16,12 +16,9 @@ QString s(const char* latin) {
   return QString::fromLatin1(latin);
 }
 
-QString waybillCondition() {
-  return waybillStatement(0) + QStringLiteral("pl.ROADLIST=:ROADLIST");
-}
-
-QString waybillWithClientLines(int lines) {
-  return waybillStatement(lines) + QStringLiteral("pl.ROADLIST=:ROADLIST");
+// The job's waybill with the clients of its first `clientLines` client-service lines.
+QString oneWaybill(int clientLines = 0) {
+  return waybillStatement(clientLines) + QStringLiteral("pl.ROADLIST=:ROADLIST");
 }
 
 // A day or month number of a date field with the pattern "00".
@@ -104,10 +101,7 @@ FormDescription truckCraneForm(const TBsp& bsp) {
     cells << CellBinding{s("client_%1").arg(n), text(s("CL_NAME%1").arg(n))};
     if (clientMode) cells << CellBinding{s("object_%1").arg(n), text(s("CL_OBJ%1").arg(n))};
   }
-  return {kTruckCraneK1Template,
-          waybillWithClientLines(6),
-          {jobKey(s("ROADLIST"))},
-          withCurrentRules(cells)};
+  return {kTruckCraneK1Template, oneWaybill(6), {jobKey(s("ROADLIST"))}, withCurrentRules(cells)};
 }
 
 FormDescription truck4SForm(const TBsp& bsp) {
@@ -148,10 +142,7 @@ FormDescription truck4SForm(const TBsp& bsp) {
   };
   for (int n = 1; n <= 5; ++n)
     cells << CellBinding{s("client_%1").arg(n), text(s("CL_NAME%1").arg(n))};
-  return {kTruck4STemplate,
-          waybillWithClientLines(5),
-          {jobKey(s("ROADLIST"))},
-          withCurrentRules(cells)};
+  return {kTruck4STemplate, oneWaybill(5), {jobKey(s("ROADLIST"))}, withCurrentRules(cells)};
 }
 
 // The column of the fuel's consumption on the ЭСМ-3 form: petrol, diesel or any other.
@@ -208,7 +199,7 @@ FormDescription esm3Form(const TBsp& bsp) {
       {s("reverse_driver"), text(s("FULLINIT"))},
       {s("reverse_dispatcher"), dispatcher(bsp)},
   };
-  return {kEsm3Template, waybillCondition(), {jobKey(s("ROADLIST"))}, withCurrentRules(cells)};
+  return {kEsm3Template, oneWaybill(), {jobKey(s("ROADLIST"))}, withCurrentRules(cells)};
 }
 
 }  // namespace

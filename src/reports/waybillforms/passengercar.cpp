@@ -55,7 +55,7 @@ FormPage makeFront() {
   p.caption(138, 27, 31, 5, QStringLiteral("ОГРН")).right();
   p.box(QStringLiteral("ogrn"), 170, 27, 24, 5, AllSides).size(7);
 
-  p.caption(0, 13, 110, 7, QStringLiteral("ПУТЕВОЙ ЛИСТ ЛЕГКОВОГО АВТОМОБИЛЯ №"), 10.5)
+  p.caption(0, 13, 110, 7, QStringLiteral("ПУТЕВОЙ ЛИСТ ЛЕГКОВОГО АВТОМОБИЛЯ №"), 10)
       .bold()
       .right();
   p.box(QStringLiteral("number"), 111, 13, 25, 7).size(11).bold();

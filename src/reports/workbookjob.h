@@ -4,6 +4,7 @@
 #include "app/user.h"
 #include "reports/narrowing.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,8 @@ struct WorkbookJob {
   int key = 0;
   TUser user = {};
   Narrowing narrowing = {};
+  // For the documents of a list of waybills (two to a sheet): the keys, in print order.
+  QList<int> keys = {};
 
   // The condition of the rights for a statement of the document (see rowsCondition).
   QString rowsCondition(const QString& column = {}) const {

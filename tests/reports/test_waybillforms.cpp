@@ -436,14 +436,19 @@ TEST_F(WaybillFormsDb, APlanPreviewsTheDrawnSidesAndTellsOfTheOthers) {
                                         "пока недоступна в этой версии программы."),
                          waybillprint::kTurnOverText}));
 
-  // What the program does not draw goes to the workbook forms when they are plugged in.
+  // The workbook forms go to what prints them when it is plugged in; a report-page form not
+  // drawn yet is still told, not handed on to be lost there.
   messages_.messages.clear();
   waybillprint::Plan handed;
-  runPlan(
-      ctx_, {Step{Step::Front, 2, waybillprint::kTruck4S, {}}, Step{Step::TwoPerPage, 0, 9, {1}}},
-      true, nullptr,
-      [&handed](FrameworkContext&, const waybillprint::Plan& p, bool, QWidget*) { handed << p; });
-  EXPECT_TRUE(messages_.texts().isEmpty());
+  runPlan(ctx_,
+          {Step{Step::Front, 2, waybillprint::kTruck4S, {}}, Step{Step::TwoPerPage, 0, 9, {1}},
+           Step{Step::Front, 3, waybillprint::kBus, {}}},
+          true, nullptr, [&handed](FrameworkContext&, const waybillprint::Plan& p, bool, QWidget*) {
+            handed << p;
+          });
+  EXPECT_EQ(messages_.texts(),
+            QStringList{QStringLiteral("Печать на форме \"Путевой лист автобуса\" пока "
+                                       "недоступна в этой версии программы.")});
   EXPECT_EQ(handed, (waybillprint::Plan{Step{Step::Front, 2, waybillprint::kTruck4S, {}},
                                         Step{Step::TwoPerPage, 0, 9, {1}}}));
 }

@@ -20,7 +20,7 @@
 namespace reports {
 
 bool runWorkbookDocument(const DocumentId& id, db::Database& db, const TBsp& bsp, const TUser& user,
-                         int key, QWidget* parent) {
+                         int key, QWidget* parent, const QList<int>& keys) {
   const WorkbookDocument* document = workbookDocument(id);
   if (!document) return false;
   QString path;
@@ -32,7 +32,7 @@ bool runWorkbookDocument(const DocumentId& id, db::Database& db, const TBsp& bsp
                : NewReportWorkbook(document->templateName, reportTemplatesFolder(),
                                    reportWorkFolder());
     ScopedWait wait(parent);
-    document->run({db, bsp, reportTemplatesFolder(), path, wait.window(), key, user, {}});
+    document->run({db, bsp, reportTemplatesFolder(), path, wait.window(), key, user, {}, keys});
   } catch (const WaitCancelled&) {
     if (!path.isEmpty()) QFile::remove(path);
     return false;
@@ -50,10 +50,15 @@ bool runWorkbookDocument(const DocumentId& id, db::Database& db, const TBsp& bsp
   return true;
 }
 
-void PrintWaybillAppendix(FrameworkContext& ctx, int key, QWidget* parent) {
+bool runWaybillWorkbook(FrameworkContext& ctx, const DocumentId& document, int key, QWidget* parent,
+                        const QList<int>& keys) {
   TDM* dm = TDM::of(ctx);
   const TBsp bsp = dm ? dm->bsp() : TBsp{};
-  runWorkbookDocument(kAppendixTarget, ctx.db, bsp, userOf(ctx), key, parent);
+  return runWorkbookDocument(document, ctx.db, bsp, userOf(ctx), key, parent, keys);
+}
+
+void PrintWaybillAppendix(FrameworkContext& ctx, int key, QWidget* parent) {
+  runWaybillWorkbook(ctx, kAppendixTarget, key, parent);
 }
 
 }  // namespace reports

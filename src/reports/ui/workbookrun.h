@@ -2,6 +2,8 @@
 
 #include "app/targetid.h"
 
+#include <QList>
+
 class QWidget;
 struct FrameworkContext;
 struct TBsp;
@@ -20,8 +22,14 @@ namespace reports {
 // with its cause. A failed or stopped document leaves no working copy behind and changes
 // nothing in the database. It holds what the user's rights let him see. True when the document
 // was made.
+// keys: for a document of a list of waybills.
 bool runWorkbookDocument(const commands::DocumentId& document, db::Database& db, const TBsp& bsp,
-                         const TUser& user, int key, QWidget* parent);
+                         const TUser& user, int key, QWidget* parent, const QList<int>& keys = {});
+
+// A document of waybills (one by its key, or a list) for a waybill window, with the settings
+// and the user of the window's run.
+bool runWaybillWorkbook(FrameworkContext& ctx, const commands::DocumentId& document, int key,
+                        QWidget* parent, const QList<int>& keys = {});
 
 // The waybill appendix (waybilldocs.h) for a waybill window: made, shown in the spreadsheet
 // program, failures told.

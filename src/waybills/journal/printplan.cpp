@@ -34,6 +34,10 @@ bool hasReverse(int form) {
   return form >= kPassengerCar && form <= kServiceBus;
 }
 
+bool printedAsWorkbook(int form) {
+  return form == kTruckCraneK1 || form == kTwoPerPage || form == kTruck4S || form == kEsm3;
+}
+
 QHash<int, VehicleKind> readKinds(db::Database& db, db::Transaction& tr) {
   QHash<int, VehicleKind> kinds;
   db::Query q(db, &tr);

@@ -44,6 +44,8 @@ struct VehicleKind {
 int PrintFormNo(const std::optional<VehicleKind>& kind);
 // True for the forms printed as a front and a separate reverse side.
 bool hasReverse(int form);
+// True for the forms kept as workbooks (opened in the spreadsheet program), not report pages.
+bool printedAsWorkbook(int form);
 
 // Every vehicle kind by key, read once for a whole batch. Throws db::DbError.
 QHash<int, VehicleKind> readKinds(db::Database& db, db::Transaction& tr);

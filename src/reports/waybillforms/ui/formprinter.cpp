@@ -16,6 +16,10 @@ namespace waybillforms {
 
 namespace {
 
+bool printedAsWorkbookStep(const waybillprint::Step& step) {
+  return step.kind == waybillprint::Step::Front && waybillprint::printedAsWorkbook(step.form);
+}
+
 void printSide(FrameworkContext& ctx, const waybillprint::Step& step, bool preview,
                QWidget* parent) {
   const WaybillData data = readWaybill(ctx.db, ctx.readTransaction(), step.key);
@@ -49,7 +53,7 @@ void runPlan(FrameworkContext& ctx, const waybillprint::Plan& plan, bool preview
         if (drawnForm(step.form, step.kind == Step::Reverse)) break;
         [[fallthrough]];
       case Step::TwoPerPage:
-        if (others) {
+        if (others && (step.kind == Step::TwoPerPage || printedAsWorkbookStep(step))) {
           others(ctx, {step}, preview, parent);
         } else {
           msg::info(QStringLiteral("Печать на форме \"%1\" пока недоступна в этой версии "

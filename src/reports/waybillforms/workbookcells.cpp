@@ -1,8 +1,8 @@
 #include "reports/waybillforms/workbookcells.h"
 
 #include "app/waybillkinds.h"
-#include "framework/routines.h"
 #include "platform/query.h"
+#include "reports/waybillforms/printrules.h"
 
 #include <QDateTime>
 
@@ -102,29 +102,28 @@ CellValue whenKmIn(CellValue value) {
   };
 }
 
+// The page forms and the workbook forms print a figure by the same rules (printrules.h).
+QVariant orEmpty(const QString& text) {
+  return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
 CellValue twoDigits(const QString& field, bool zeroToo) {
   return [=](const db::Query& row) {
-    const qint64 v = row[field].asInt();
-    return v != 0 || zeroToo ? QVariant(QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')))
-                             : QVariant();
+    const int v = static_cast<int>(row[field].asInt());
+    return v == 0 && zeroToo ? QVariant(QStringLiteral("00")) : orEmpty(waybillforms::twoDigits(v));
   };
 }
 
 CellValue hoursMinutes(const QString& hours, const QString& minutes) {
   return [=](const db::Query& row) {
-    const qint64 h = row[hours].asInt();
-    const qint64 m = row[minutes].asInt();
-    if (h == 0 && m == 0) return QVariant();
-    return QVariant(
-        QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')));
+    return orEmpty(waybillforms::timeText(static_cast<int>(row[hours].asInt()),
+                                          static_cast<int>(row[minutes].asInt())));
   };
 }
 
 QVariant period(const db::Query& row) {
-  const QDate in = row[QStringLiteral("DATEIN")].asDate();
-  if (!in.isValid()) return {};
-  const QDate out = row[QStringLiteral("DATEOUT")].asDate();
-  return PeriodText(in, out.isValid() ? out : in);
+  return orEmpty(waybillforms::periodText(row[QStringLiteral("DATEIN")].asDate(),
+                                          row[QStringLiteral("DATEOUT")].asDate()));
 }
 
 QVariant organisation(const db::Query& row) {

@@ -2,6 +2,7 @@
 #include "app/schemaupgrade.h"
 #include "platform/database.h"
 #include "reports/reportrun.h"
+#include "reports/waybillforms/batchprint.h"
 #include "shell/registration.h"
 #include "shell/startup.h"
 #include "waybills/history/demohistory.h"
@@ -96,6 +97,15 @@ int main(int argc, char** argv) {
       setNames();
       registerProgram();
       return reports::reportCommand(command);
+    }
+    case cmdline::Command::Print: {
+      // The forms are laid out with the fonts of the window system, as reports are.
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      ensureRuntimeFolder();
+      QGuiApplication app(argc, argv);
+      setNames();
+      registerProgram();
+      return waybillforms::printCommand(command);
     }
     case cmdline::Command::Start:
       break;

@@ -37,13 +37,15 @@ Command bad(const QString& problem) {
   return c;
 }
 
-// --recalc PATH and its options in any order, each at most once.
-Command parseRecalc(const QStringList& args) {
+// --recalc PATH or --print PATH and its options in any order, each at most once: the period and
+// the vehicle for both, the switches for --recalc, the folder for --print.
+Command parsePeriodCommand(const QStringList& args) {
   const QString& first = args.first();
+  const bool print = first == QLatin1String("--print");
   if (args.size() < 2 || args[1].trimmed().isEmpty() || args[1].startsWith(QLatin1Char('-')))
     return bad(QStringLiteral("Для %1 нужен путь к базе данных.").arg(first));
   Command c;
-  c.kind = Command::Recalc;
+  c.kind = print ? Command::Print : Command::Recalc;
   c.path = args[1];
   QStringList seen;
   const auto date = [](const QString& text) {
@@ -53,18 +55,24 @@ Command parseRecalc(const QStringList& args) {
     const QString& a = args[i];
     if (seen.contains(a)) return bad(QStringLiteral("Параметр %1 указан дважды.").arg(a));
     seen << a;
-    if (a == QLatin1String("--fuel-chain")) {
+    if (!print && a == QLatin1String("--fuel-chain")) {
       c.fuelChain = true;
       continue;
     }
-    if (a == QLatin1String("--dry-run")) {
+    if (!print && a == QLatin1String("--dry-run")) {
       c.dryRun = true;
       continue;
     }
-    if (a != QLatin1String("--from") && a != QLatin1String("--to") && a != QLatin1String("--car"))
+    const bool out = print && a == QLatin1String("--out");
+    if (!out && a != QLatin1String("--from") && a != QLatin1String("--to") &&
+        a != QLatin1String("--car"))
       return bad(QStringLiteral("Неизвестный параметр: %1").arg(a));
     if (i + 1 >= args.size()) return bad(QStringLiteral("Для %1 нужно значение.").arg(a));
     const QString value = args[++i];
+    if (out) {
+      c.out = value;
+      continue;
+    }
     if (a == QLatin1String("--car")) {
       bool ok = false;
       c.car = value.toInt(&ok);
@@ -80,11 +88,14 @@ Command parseRecalc(const QStringList& args) {
     (a == QLatin1String("--from") ? c.from : c.to) = d;
   }
   if (!c.from.isValid() || !c.to.isValid())
-    return bad(QStringLiteral("Для --recalc нужен период: --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ."));
+    return bad(
+        QStringLiteral("Для %1 нужен период: --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ.").arg(first));
   if (c.from > c.to)
     return bad(QStringLiteral("Начало периода (--from %1) позже его конца (--to %2).")
                    .arg(c.from.toString(QStringLiteral("dd.MM.yyyy")),
                         c.to.toString(QStringLiteral("dd.MM.yyyy"))));
+  if (print && c.out.trimmed().isEmpty())
+    return bad(QStringLiteral("Для --print нужна папка для файлов: --out ПАПКА."));
   return c;
 }
 
@@ -214,6 +225,10 @@ QString usage() {
       "          [--fuel КОД] [--obj КОД] --out ФАЙЛ\n"
       "                                  сформировать отчет пункта меню ИМЯ (например mmT1)\n"
       "                                  в файл .pdf, .html, .txt или .xlsx без окон\n"
+      "  vedomir --print ПУТЬ --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--car КОД] --out ПАПКА\n"
+      "                                  напечатать в файлы папки ПАПКА путевые листы,\n"
+      "                                  выехавшие в периоде (всех автомобилей или\n"
+      "                                  автомобиля КОД), как пакетная печать из журнала\n"
       "  vedomir --help                  показать эту справку\n"
       "Коды завершения: 0 - выполнено, 1 - ошибка (ничего не изменено), 2 - неверные "
       "параметры.");
@@ -244,7 +259,8 @@ Command parse(const QStringList& arguments) {
     c.path = args[1];
     return c;
   }
-  if (first == QLatin1String("--recalc")) return parseRecalc(args);
+  if (first == QLatin1String("--recalc") || first == QLatin1String("--print"))
+    return parsePeriodCommand(args);
   if (first == QLatin1String("--generate")) return parseGenerate(args);
   if (first == QLatin1String("--report")) return parseReport(args);
   // The windows: the toolkit's options, and the words of a database path (a path with blanks

@@ -18,13 +18,14 @@ struct Command {
     Recalc,          // --recalc PATH --from DATE --to DATE [--car KEY] [--fuel-chain] [--dry-run]
     Generate,        // --generate PATH --vehicles N --months M [--seed S]
     Report,          // --report NAME PATH [--date D] [--from D --to D] [--car K]... --out FILE
+    Print,           // --print PATH --from DATE --to DATE [--car KEY] --out FOLDER
     Help,            // --help: the usage on the standard output, exit code 0
     Bad,             // what the program does not accept: the usage, exit code 2
   };
   Kind kind = Start;
   QString path;
   QString problem;  // for Bad: what is wrong, in Russian
-  // --recalc: the period, the vehicle (0: every one) and the switches.
+  // --recalc and --print: the period, the vehicle (0: every one); the switches of --recalc.
   QDate from;
   QDate to;
   int car = 0;
@@ -39,7 +40,7 @@ struct Command {
   QString report;
   QDate date;
   QHash<QString, int> keys;
-  QString out;
+  QString out;  // --report: the file; --print: the folder
 };
 
 // arguments as the process got them, the program itself first. Options of the window toolkit

@@ -112,6 +112,57 @@ TEST(CommandLine, RecalcTakesAPeriodAndOptionsInAnyOrder) {
   }
 }
 
+TEST(CommandLine, PrintTakesAPeriodAVehicleAndAFolder) {
+  using cmdline::Command;
+  const QStringList period{"--from", "01.05.2024", "--to", "31.05.2024"};
+  const QStringList out{"--out", "/tmp/forms"};
+  struct Case {
+    QStringList args;  // after "--print"
+    Command::Kind kind;
+    int car;
+    const char* named;  // a word the problem names, for a mistake
+  };
+  const Case cases[] = {
+      {QStringList{"/d/w.fdb"} + period + out, Command::Print, 0, ""},
+      {QStringList{"srv:/d/w.fdb", "--out", "/tmp/forms", "--car", "3", "--to", "31.05.2024",
+                   "--from", "01.05.2024"},
+       Command::Print, 3, ""},
+      {QStringList{"/d/w.fdb"} + period, Command::Bad, 0, "--out"},
+      {QStringList{"/d/w.fdb"} + period + QStringList{"--out"}, Command::Bad, 0, "--out"},
+      {QStringList{"/d/w.fdb"} + period + QStringList{"--out", " "}, Command::Bad, 0, "--out"},
+      {QStringList{"/d/w.fdb", "--from", "01.05.2024"} + out, Command::Bad, 0, "--print"},
+      {QStringList{"/d/w.fdb"} + out, Command::Bad, 0, "--print"},
+      {QStringList{"/d/w.fdb", "--from", "01.06.2024", "--to", "31.05.2024"} + out, Command::Bad, 0,
+       "01.06.2024"},
+      {QStringList{"/d/w.fdb", "--from", "1.5.2024", "--to", "31.05.2024"} + out, Command::Bad, 0,
+       "1.5.2024"},
+      {QStringList{"/d/w.fdb"} + period + out + QStringList{"--car", "x"}, Command::Bad, 0, "x"},
+      {QStringList{"/d/w.fdb"} + period + out + QStringList{"--dry-run"}, Command::Bad, 0,
+       "--dry-run"},
+      {QStringList{"/d/w.fdb"} + period + out + out, Command::Bad, 0, "--out"},
+      {period + out, Command::Bad, 0, "--print"},
+  };
+  for (const Case& c : cases) {
+    const Command cmd = cmdline::parse(QStringList{"vedomir", "--print"} + c.args);
+    const std::string what = c.args.join(' ').toStdString();
+    EXPECT_EQ(cmd.kind, c.kind) << what;
+    if (c.kind == Command::Bad) {
+      EXPECT_TRUE(cmd.problem.contains(QString::fromUtf8(c.named)))
+          << what << ": " << cmd.problem.toStdString();
+      continue;
+    }
+    EXPECT_EQ(cmd.path, c.args[0]) << what;
+    EXPECT_EQ(cmd.from, QDate(2024, 5, 1)) << what;
+    EXPECT_EQ(cmd.to, QDate(2024, 5, 31)) << what;
+    EXPECT_EQ(cmd.car, c.car) << what;
+    EXPECT_EQ(cmd.out, "/tmp/forms") << what;
+  }
+  // The folder belongs to --print only.
+  EXPECT_EQ(cmdline::parse(QStringList{"vedomir", "--recalc", "/d/w.fdb"} + period + out).kind,
+            Command::Bad);
+  EXPECT_TRUE(cmdline::usage().contains("--print"));
+}
+
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include "reports/reportfolders.h"
 #include "reports/waybillforms/batchprint.h"
 #include "reports/waybillforms/forms.h"
+#include "reports/waybillforms/workbookforms.h"
 #include "support/goldenpool.h"
 #include "waybills/journal/printplan.h"
 
@@ -187,6 +188,23 @@ TEST_F(BatchPrint, ExitCodes) {
   }
   // One vehicle's waybills, all passenger cars: the PDF alone, front and reverse of each.
   EXPECT_EQ(pdfPages(QDir(out.path()).filePath("Путевые листы 01.05.2024-31.05.2024.pdf")), 8);
+
+  // The two-to-a-sheet workbook, the batch's last file, cannot be made (no template) after the
+  // К-1 workbook was made and the sides drawn: nothing of the batch is left in the folder, not
+  // even the folder it was made in.
+  QTemporaryDir k1Only;
+  QTemporaryDir failed;
+  ASSERT_TRUE(QFile::copy(QDir(VEDOMIR_TEMPLATES_DIR).filePath(reports::kTruckCraneK1Template),
+                          QDir(k1Only.path()).filePath(reports::kTruckCraneK1Template)));
+  reports::setReportFolders(k1Only.path(), work_.path());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(print(QStringList{base_.path()} + period + QStringList{"--out", failed.path()}), 1);
+  testing::internal::GetCapturedStdout();
+  const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+  EXPECT_TRUE(errors.contains(reports::kTwoPerPageTemplate)) << errors.toStdString();
+  EXPECT_EQ(QDir(failed.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
 }
 
 }  // namespace

@@ -12,13 +12,15 @@
 #include "waybills/journal/journalsql.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSet>
+#include <QTemporaryDir>
 
-#include <vector>
+#include <memory>
 
 namespace waybillforms {
 
@@ -30,39 +32,72 @@ QString period(const QDate& from, const QDate& to) {
 }
 
 // The drawn sides one after another in one document, each page on paper of its own side's
-// orientation, as the printer would have had them one by one.
-void writeSides(const std::vector<report::PageModel>& sides, const QString& title,
-                const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw report::ReportError(QStringLiteral("Не удалось создать файл «%1»: %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
-  {
-    QPdfWriter writer(&file);
-    writer.setResolution(600);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Ведомир"));
-    writer.setPageLayout(report::a4Layout(sides.front()));
-    QPainter painter;
-    if (!painter.begin(&writer))
-      throw report::ReportError(QStringLiteral("Не удалось создать документ PDF."));
-    bool first = true;
-    for (const report::PageModel& side : sides) {
-      for (int i = 0; i < side.pageCount(); ++i) {
-        if (!first) {
-          writer.setPageLayout(report::a4Layout(side));
-          writer.newPage();
-        }
-        first = false;
-        report::drawPage(painter, side, i, report::paperRect(side, writer.resolution()));
-      }
-    }
-    if (!painter.end())
-      throw report::ReportError(QStringLiteral("Не удалось записать документ PDF."));
+// orientation, as the printer would have had them one by one. Drawn as they come, so that a long
+// batch is not held in memory; the file is made at the first side.
+class SidesPdf {
+ public:
+  SidesPdf(const QString& path, const QString& title) : file_(path), title_(title) {}
+  ~SidesPdf() {
+    if (painter_.isActive()) painter_.end();
   }
-  if (!file.commit())
-    throw report::ReportError(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+
+  void add(const report::PageModel& side) {
+    for (int i = 0; i < side.pageCount(); ++i) {
+      if (!writer_) {
+        open(side);
+      } else {
+        writer_->setPageLayout(report::a4Layout(side));
+        writer_->newPage();
+      }
+      report::drawPage(painter_, side, i, report::paperRect(side, writer_->resolution()));
+    }
+  }
+
+  // The file, or an empty text when no side was added.
+  QString finish() {
+    if (!writer_) return {};
+    if (!painter_.end() || file_.error() != QFileDevice::NoError)
+      throw report::ReportError(QStringLiteral("Не удалось записать документ PDF."));
+    file_.close();
+    return file_.fileName();
+  }
+
+ private:
+  void open(const report::PageModel& first) {
+    if (!file_.open(QIODevice::WriteOnly))
+      throw report::ReportError(
+          QStringLiteral("Не удалось создать файл «%1»: %2")
+              .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString()));
+    writer_ = std::make_unique<QPdfWriter>(&file_);
+    writer_->setResolution(600);
+    writer_->setTitle(title_);
+    writer_->setCreator(QStringLiteral("Ведомир"));
+    writer_->setPageLayout(report::a4Layout(first));
+    if (!painter_.begin(writer_.get()))
+      throw report::ReportError(QStringLiteral("Не удалось создать документ PDF."));
+  }
+
+  QFile file_;
+  QString title_;
+  std::unique_ptr<QPdfWriter> writer_;
+  QPainter painter_;
+};
+
+// Moves the files made in the batch's own folder to their names in the folder asked for, the
+// last step of the batch: a failure before it leaves nothing under those names.
+QStringList moveInto(const QStringList& made, const QString& folder) {
+  QStringList files;
+  for (const QString& path : made) {
+    const QString target = QDir(folder).filePath(QFileInfo(path).fileName());
+    if (QFile::exists(target) && !QFile::remove(target))
+      throw report::ReportError(
+          QStringLiteral("Не удалось заменить файл «%1».").arg(QDir::toNativeSeparators(target)));
+    if (!QFile::rename(path, target))
+      throw report::ReportError(
+          QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(target)));
+    files << target;
+  }
+  return files;
 }
 
 }  // namespace
@@ -126,17 +161,24 @@ BatchResult writeBatch(db::Database& db, const TBsp& bsp, const QString& templat
   }
   const waybillprint::Plan plan = waybillprint::batchPlan(rows);
 
+  // Everything is made in a folder of the batch's own beside the files, and moved at the end.
+  QTemporaryDir stage(QDir(folder).filePath(QStringLiteral(".vedomir-print-XXXXXX")));
+  if (!stage.isValid())
+    throw report::ReportError(QStringLiteral("Не удалось создать файлы в папке «%1»: %2")
+                                  .arg(QDir::toNativeSeparators(folder), stage.errorString()));
   BatchResult result;
-  std::vector<report::PageModel> sides;
+  QStringList made;
+  SidesPdf pdf(stage.filePath(batchPdfName(from, to)),
+               QStringLiteral("Путевые листы %1").arg(period(from, to)));
   QSet<int> skipped;
   QSet<QString> names;
   NullWait wait;
   const TUser administrator;
   const auto workbook = [&](const QString& name, int key, const QList<int>& keys,
                             void (*make)(const reports::WorkbookJob&)) {
-    const QString path = QDir(folder).filePath(name);
+    const QString path = stage.filePath(name);
     make({db, bsp, templates, path, wait, key, administrator, {}, keys});
-    result.files << path;
+    made << path;
   };
   db::Transaction tr(db, db::Transaction::Access::ReadOnly);
   for (const waybillprint::Step& step : plan) {
@@ -150,8 +192,10 @@ BatchResult writeBatch(db::Database& db, const TBsp& bsp, const QString& templat
     if (step.kind != Step::Front && !reverse) continue;  // turning the paper over: no file
     const BatchWaybill& w = byKey[step.key];
     if (drawnForm(step.form, reverse)) {
-      sides.push_back(report::run(waybillPage(readWaybill(db, tr, step.key), step.form, reverse)));
-      result.pages += sides.back().pageCount();
+      const report::PageModel side =
+          report::run(waybillPage(readWaybill(db, tr, step.key), step.form, reverse));
+      pdf.add(side);
+      result.pages += side.pageCount();
       continue;
     }
     if (!reverse && waybillprint::printedAsWorkbook(step.form)) {
@@ -173,11 +217,9 @@ BatchResult writeBatch(db::Database& db, const TBsp& bsp, const QString& templat
                           .arg(w.number, formName(step.form));
   }
   tr.commit();
-  if (!sides.empty()) {
-    const QString path = QDir(folder).filePath(batchPdfName(from, to));
-    writeSides(sides, QStringLiteral("Путевые листы %1").arg(period(from, to)), path);
-    result.files.prepend(path);
-  }
+  const QString drawn = pdf.finish();
+  if (!drawn.isEmpty()) made.prepend(drawn);
+  result.files = moveInto(made, folder);
   return result;
 }
 

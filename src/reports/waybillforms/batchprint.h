@@ -50,7 +50,8 @@ struct BatchResult {
 
 // Writes the batch plan of the waybills into `folder`: every drawn side in the plan's order into
 // one PDF (none when no side is drawn), each workbook form into its own workbook, the waybills
-// two to a sheet into one workbook. Each file is written whole or not at all. `bsp` holds the
+// two to a sheet into one workbook. The files are made aside and moved into the folder only when
+// all of them are made, so that a failure leaves nothing under their names. `bsp` holds the
 // constants of the database. Throws db::DbError, report::ReportError, xlsx::Error.
 BatchResult writeBatch(db::Database& db, const TBsp& bsp, const QString& templates,
                        const QList<BatchWaybill>& waybills, const QDate& from, const QDate& to,

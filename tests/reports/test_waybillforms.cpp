@@ -442,13 +442,13 @@ TEST_F(WaybillFormsDb, APlanPreviewsTheDrawnSidesAndTellsOfTheOthers) {
   waybillprint::Plan handed;
   runPlan(ctx_,
           {Step{Step::Front, 2, waybillprint::kTruck4S, {}}, Step{Step::TwoPerPage, 0, 9, {1}},
-           Step{Step::Front, 3, waybillprint::kBus, {}}},
+           Step{Step::Front, 3, waybillprint::kServiceBus, {}}},
           true, nullptr, [&handed](FrameworkContext&, const waybillprint::Plan& p, bool, QWidget*) {
             handed << p;
           });
   EXPECT_EQ(messages_.texts(),
-            QStringList{QStringLiteral("Печать на форме \"Путевой лист автобуса\" пока "
-                                       "недоступна в этой версии программы.")});
+            QStringList{QStringLiteral("Печать на форме \"Путевой лист автобуса не общего "
+                                       "пользования\" пока недоступна в этой версии программы.")});
   EXPECT_EQ(handed, (waybillprint::Plan{Step{Step::Front, 2, waybillprint::kTruck4S, {}},
                                         Step{Step::TwoPerPage, 0, 9, {1}}}));
 }

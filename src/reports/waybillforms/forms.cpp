@@ -1,6 +1,7 @@
 #include "reports/waybillforms/forms.h"
 
 #include "platform/report/reporterror.h"
+#include "reports/waybillforms/bus.h"
 #include "reports/waybillforms/passengercar.h"
 #include "waybills/journal/printplan.h"
 
@@ -10,12 +11,16 @@ std::optional<DrawnForm> drawnForm(int form, bool reverse) {
   if (form == waybillprint::kPassengerCar)
     return reverse ? DrawnForm{passengerCarReverse, passengerCarReverseValues}
                    : DrawnForm{passengerCarFront, passengerCarFrontValues};
+  if (form == waybillprint::kBus)
+    return reverse ? DrawnForm{busReverse, busReverseValues} : DrawnForm{busFront, busFrontValues};
   return std::nullopt;
 }
 
 QList<DrawnSide> drawnSides() {
   return {{waybillprint::kPassengerCar, false, QStringLiteral("TfmRepR1")},
-          {waybillprint::kPassengerCar, true, QStringLiteral("TfmRepRr1")}};
+          {waybillprint::kPassengerCar, true, QStringLiteral("TfmRepRr1")},
+          {waybillprint::kBus, false, QStringLiteral("TfmRepR3")},
+          {waybillprint::kBus, true, QStringLiteral("TfmRepRr3")}};
 }
 
 QString formName(int form) {

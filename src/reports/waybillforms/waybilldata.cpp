@@ -1,6 +1,7 @@
 #include "reports/waybillforms/waybilldata.h"
 
 #include "platform/query.h"
+#include "reports/waybillforms/normexplain.h"
 
 namespace waybillforms {
 
@@ -99,7 +100,8 @@ WaybillData readWaybill(db::Database& db, db::Transaction& tr, int key) {
 
   q.setSql(
       QStringLiteral("select upper(IDCONST),CNST from SPCONST where upper(IDCONST) in "
-                     "('DIVISION','ADDRESS','OKPO','OGRN','ORGPHONE','CLIENT')"));
+                     "('DIVISION','ADDRESS','OKPO','OGRN','ORGPHONE','CLIENT','DECPL')"));
+  int decPl = 2;
   for (q.open(); !q.eof(); q.next()) {
     const QString id = q.field(0).asString().trimmed();
     const QString value = q.field(1).asString().trimmed();
@@ -109,7 +111,11 @@ WaybillData readWaybill(db::Database& db, db::Transaction& tr, int key) {
     if (id == QLatin1String("OGRN")) data.organisation.ogrn = value;
     if (id == QLatin1String("ORGPHONE")) data.organisation.phone = value;
     if (id == QLatin1String("CLIENT")) data.clientMode = value.toInt();
+    if (id == QLatin1String("DECPL")) decPl = value.toInt();
   }
+  q.close();
+  if (const auto norm = reports::readNormExplainInput(db, tr, key, decPl))
+    data.normLines = reports::normExplanation(*norm);
   return data;
 }
 

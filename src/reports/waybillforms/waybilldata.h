@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -59,6 +60,8 @@ struct WaybillData {
   bool printReturn = false;
   Organisation organisation;
   int clientMode = 0;  // the constant CLIENT as the settings of the run hold it
+  // How the waybill's norm was reached, line by line, for a side with room to explain it.
+  QStringList normLines;
 };
 
 // Reads a waybill for its forms. References are joined so that one pointing nowhere leaves its

@@ -69,6 +69,8 @@ const QHash<QString, Parameters>& parameters() {
       {QStringLiteral("PrintEsm3"), {.key = 14}},
       {QStringLiteral("TfmRepR1"), {.key = 14}},
       {QStringLiteral("TfmRepRr1"), {.key = 14}},
+      {QStringLiteral("TfmRepR4"), {.key = 14}},
+      {QStringLiteral("TfmRepRr4"), {.key = 14}},
       {QStringLiteral("TfmRepR3"), {.key = 14}},
       {QStringLiteral("TfmRepRr3"), {.key = 14}},
   };

@@ -411,7 +411,7 @@ TEST_F(WaybillFormsDb, AReferenceThatPointsNowhereLeavesOnlyItsBoxEmpty) {
 TEST_F(WaybillFormsDb, APlanPreviewsTheDrawnSidesAndTellsOfTheOthers) {
   using waybillprint::Step;
   const waybillprint::Plan plan{Step{Step::Front, 1, waybillprint::kPassengerCar, {}},
-                                Step{Step::Front, 2, waybillprint::kTruck, {}},
+                                Step{Step::Front, 2, waybillprint::kSpecialVehicle, {}},
                                 Step{Step::TurnOver, 0, 0, {}},
                                 Step{Step::Reverse, 1, waybillprint::kPassengerCar, {}}};
   QStringList shown;
@@ -432,8 +432,8 @@ TEST_F(WaybillFormsDb, APlanPreviewsTheDrawnSidesAndTellsOfTheOthers) {
                                 QStringLiteral("Путевой лист легкового автомобиля (обратная "
                                                "сторона): 10")}));
   EXPECT_EQ(messages_.texts(),
-            (QStringList{QStringLiteral("Печать на форме \"Путевой лист грузового автомобиля\" "
-                                        "пока недоступна в этой версии программы."),
+            (QStringList{QStringLiteral("Печать на форме \"Путевой лист специального "
+                                        "автомобиля\" пока недоступна в этой версии программы."),
                          waybillprint::kTurnOverText}));
 
   // The workbook forms go to what prints them when it is plugged in; a report-page form not

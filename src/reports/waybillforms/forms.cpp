@@ -3,6 +3,7 @@
 #include "platform/report/reporterror.h"
 #include "reports/waybillforms/bus.h"
 #include "reports/waybillforms/passengercar.h"
+#include "reports/waybillforms/truck.h"
 #include "waybills/journal/printplan.h"
 
 namespace waybillforms {
@@ -11,6 +12,9 @@ std::optional<DrawnForm> drawnForm(int form, bool reverse) {
   if (form == waybillprint::kPassengerCar)
     return reverse ? DrawnForm{passengerCarReverse, passengerCarReverseValues}
                    : DrawnForm{passengerCarFront, passengerCarFrontValues};
+  if (form == waybillprint::kTruck)
+    return reverse ? DrawnForm{truckReverse, truckReverseValues}
+                   : DrawnForm{truckFront, truckFrontValues};
   if (form == waybillprint::kBus)
     return reverse ? DrawnForm{busReverse, busReverseValues} : DrawnForm{busFront, busFrontValues};
   return std::nullopt;
@@ -19,6 +23,8 @@ std::optional<DrawnForm> drawnForm(int form, bool reverse) {
 QList<DrawnSide> drawnSides() {
   return {{waybillprint::kPassengerCar, false, QStringLiteral("TfmRepR1")},
           {waybillprint::kPassengerCar, true, QStringLiteral("TfmRepRr1")},
+          {waybillprint::kTruck, false, QStringLiteral("TfmRepR4")},
+          {waybillprint::kTruck, true, QStringLiteral("TfmRepRr4")},
           {waybillprint::kBus, false, QStringLiteral("TfmRepR3")},
           {waybillprint::kBus, true, QStringLiteral("TfmRepRr3")}};
 }

@@ -56,11 +56,13 @@ WaybillData readWaybill(db::Database& db, db::Transaction& tr, int key) {
   q.setSql(QStringLiteral(
       "select PL.*,CR.STNUMBER,CR.INVENT,MR.NAME as MARKNAME,DR.FULLINIT,DR.INITIALS,"
       "DR.SERTIFICATE,DR.TN,DR.CLASS,CLI.NAME as CLNAME,CLI.ADDRESS as CLADDRESS,"
-      "RT.NAME as RTNM,FL.NAME as FLNAME,FL.ZDNKOD,SD.NAME as SDNM\n"
+      "RT.NAME as RTNM,FL.NAME as FLNAME,FL.ZDNKOD,SD.NAME as SDNM,"
+      "TC.STNUMBER as TRSTNUMBER,TM.NAME as TRMARKNAME\n"
       "from AVROADLIST PL left join AVCAR CR on CR.CAR=PL.CAR\n"
       "left join AVMARK MR on MR.MARK=CR.MARK left join AVDRIVER DR on DR.DRIVER=PL.DRIVER\n"
       "left join AVCLIENT CLI on CLI.CLIENT=PL.CLIENT left join AVROUTE RT on RT.ROUTE=PL.ROUTE\n"
       "left join AVFUEL FL on FL.FUEL=PL.FUEL left join AVSUBDIV SD on SD.SUBDIV=CR.SUBDIV\n"
+      "left join AVCAR TC on TC.CAR=PL.TRAILER left join AVMARK TM on TM.MARK=TC.MARK\n"
       "where PL.ROADLIST=:PL"));
   q.param(QStringLiteral("PL")).setInt(key);
   q.open();
@@ -100,7 +102,8 @@ WaybillData readWaybill(db::Database& db, db::Transaction& tr, int key) {
 
   q.setSql(
       QStringLiteral("select upper(IDCONST),CNST from SPCONST where upper(IDCONST) in "
-                     "('DIVISION','ADDRESS','OKPO','OGRN','ORGPHONE','CLIENT','DECPL')"));
+                     "('DIVISION','ADDRESS','OKPO','OGRN','ORGPHONE','CLIENT','DECPL',"
+                     "'MAINCHIEF')"));
   int decPl = 2;
   for (q.open(); !q.eof(); q.next()) {
     const QString id = q.field(0).asString().trimmed();
@@ -110,6 +113,7 @@ WaybillData readWaybill(db::Database& db, db::Transaction& tr, int key) {
     if (id == QLatin1String("OKPO")) data.organisation.okpo = value;
     if (id == QLatin1String("OGRN")) data.organisation.ogrn = value;
     if (id == QLatin1String("ORGPHONE")) data.organisation.phone = value;
+    if (id == QLatin1String("MAINCHIEF")) data.dispatcher = value;
     if (id == QLatin1String("CLIENT")) data.clientMode = value.toInt();
     if (id == QLatin1String("DECPL")) decPl = value.toInt();
   }

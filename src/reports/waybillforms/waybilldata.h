@@ -50,7 +50,8 @@ struct Organisation {
 struct WaybillData {
   // The waybill (every AVROADLIST column) with its vehicle's STNUMBER, INVENT; the mark MARKNAME;
   // the driver's FULLINIT, INITIALS, SERTIFICATE, TN, CLASS; the client CLNAME, CLADDRESS; the
-  // route RTNM; the fuel FLNAME, ZDNKOD; the vehicle's subdivision SDNM.
+  // route RTNM; the fuel FLNAME, ZDNKOD; the vehicle's subdivision SDNM; the trailer's
+  // TRSTNUMBER and mark TRMARKNAME.
   Record waybill;
   // The clients served, in the order they were entered: HIN, MINUTIN, HOUT, MOUT, HOURS,
   // MINUTES, KM of the line; CLNAME, INTERN, ADDRESS, CLKMIN of the client; RTNAME of the route.
@@ -60,6 +61,7 @@ struct WaybillData {
   bool printReturn = false;
   Organisation organisation;
   int clientMode = 0;  // the constant CLIENT as the settings of the run hold it
+  QString dispatcher;  // the constant MAINCHIEF: who signs the waybill out
   // How the waybill's norm was reached, line by line, for a side with room to explain it.
   QStringList normLines;
 };

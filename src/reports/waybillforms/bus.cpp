@@ -1,6 +1,6 @@
 #include "reports/waybillforms/bus.h"
+#include "reports/waybillforms/formcommon.h"
 
-#include "app/waybillkinds.h"
 
 namespace waybillforms {
 
@@ -15,10 +15,6 @@ using report::NoSides;
 constexpr double kRight = 145;
 constexpr double kWidth = 281;
 constexpr double kHalf = 136;
-
-void heading(FormPage& p, double x, double y, double w, double h, const QString& text) {
-  p.caption(x, y, w, h, text, 5.5).align(HAlign::Center, report::VAlign::Center).wrap(false);
-}
 
 void title(FormPage& p, double x, double y, double w, const QString& text) {
   p.caption(x, y, w, 5, text, 7.5).bold().center();
@@ -288,19 +284,6 @@ FormPage makeReverse() {
   return p;
 }
 
-QString dateText(const QDate& d) {
-  return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
-void putCheck(FormValues& v, const QString& prefix, const QDateTime& at, const QString& result,
-              const QString& person) {
-  v.insert(prefix + QStringLiteral("_date"), at.isValid() ? dateText(at.date()) : QString());
-  v.insert(prefix + QStringLiteral("_time"),
-           at.isValid() ? at.toString(QStringLiteral("HH:mm")) : QString());
-  if (!result.isNull()) v.insert(prefix + QStringLiteral("_result"), result);
-  v.insert(prefix + QStringLiteral("_person"), person);
-}
-
 }  // namespace
 
 QString hoursPointMinutes(int hours, int minutes) {
@@ -326,28 +309,12 @@ FormValues busFrontValues(const WaybillData& w) {
   auto number = [&r](const char* field) { return r.integer(QString::fromLatin1(field)); };
   auto quantity = [&r](const char* field) { return r.decimal(QString::fromLatin1(field)); };
   FormValues v;
+  putCommonValues(v, w);
   v.insert(QStringLiteral("number"), text("SNUMBER"));
   v.insert(QStringLiteral("period"),
            periodText(r.date(QStringLiteral("DATEIN")), r.date(QStringLiteral("DATEOUT"))));
   v.insert(QStringLiteral("organisation"), w.organisation.division);
   v.insert(QStringLiteral("organisation_address"), w.organisation.address);
-  v.insert(QStringLiteral("phone"), w.organisation.phone);
-  v.insert(QStringLiteral("ogrn"), w.organisation.ogrn);
-  v.insert(QStringLiteral("mark"), text("MARKNAME"));
-  v.insert(QStringLiteral("state_number"), text("STNUMBER"));
-  v.insert(QStringLiteral("garage_number"), text("INVENT"));
-  v.insert(QStringLiteral("driver"), text("FULLINIT"));
-  v.insert(QStringLiteral("personal_number"), numberText(number("TN")));
-  v.insert(QStringLiteral("licence"), text("SERTIFICATE"));
-  v.insert(QStringLiteral("class"), numberText(number("CLASS")));
-  v.insert(QStringLiteral("licence_series"), text("LICSERIES"));
-  v.insert(QStringLiteral("licence_number"), text("LICNUMBER"));
-  v.insert(QStringLiteral("licence_date"), dateText(r.date(QStringLiteral("LICDATE"))));
-  v.insert(QStringLiteral("communication"),
-           waybillkinds::communicationName(int(number("COMMKIND"))));
-  v.insert(QStringLiteral("carriage"), waybillkinds::carriageName(int(number("CARRKIND"))));
-  v.insert(QStringLiteral("driver_signature_1"), text("INITIALS"));
-  v.insert(QStringLiteral("driver_signature_2"), text("INITIALS"));
 
   // The times of the schedule are those the waybill was written for, the actual ones the same
   // until the pen corrects them.
@@ -395,13 +362,6 @@ FormValues busFrontValues(const WaybillData& w) {
     v.insert(QStringLiteral("night_time"),
              hoursPointMinutes(int(number("NHOURS")), int(number("NMIN"))));
   }
-  v.insert(QStringLiteral("odometer_change"), numberText(number("KMCHANGE")));
-  putCheck(v, QStringLiteral("medical_before"), r.stamp(QStringLiteral("MEDPRE")),
-           text("MEDPRERES"), text("MEDPRENAME"));
-  putCheck(v, QStringLiteral("medical_after"), r.stamp(QStringLiteral("MEDPOST")),
-           text("MEDPOSTRES"), text("MEDPOSTNAME"));
-  putCheck(v, QStringLiteral("release"), r.stamp(QStringLiteral("TECHCHECK")), QString(),
-           text("TECHNAME"));
   return v;
 }
 

@@ -1,6 +1,6 @@
 #include "reports/waybillforms/passengercar.h"
+#include "reports/waybillforms/formcommon.h"
 
-#include "app/waybillkinds.h"
 
 namespace waybillforms {
 
@@ -16,10 +16,6 @@ const QString kReverseTitle =
     QStringLiteral("Путевой лист легкового автомобиля (обратная сторона)");
 
 // A heading of a table column: small words, centred, wrapped within the cell.
-void heading(FormPage& p, double x, double y, double w, double h, const QString& text) {
-  p.caption(x, y, w, h, text, 5.5).align(HAlign::Center, report::VAlign::Center).wrap(false);
-}
-
 // Date, time, person and, where asked, result of one check of the block of today's rules.
 void checkLines(FormPage& p, double x, double y, const QString& prefix, const QString& person,
                 bool withResult) {
@@ -255,22 +251,6 @@ FormPage makeReverse() {
   return p;
 }
 
-QString dateText(const QDateTime& at) {
-  return at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
-QString clockText(const QDateTime& at) {
-  return at.isValid() ? at.toString(QStringLiteral("HH:mm")) : QString();
-}
-
-void putCheck(FormValues& v, const QString& prefix, const QDateTime& at, const QString& result,
-              const QString& person) {
-  v.insert(prefix + QStringLiteral("_date"), dateText(at));
-  v.insert(prefix + QStringLiteral("_time"), clockText(at));
-  if (!result.isNull()) v.insert(prefix + QStringLiteral("_result"), result);
-  v.insert(prefix + QStringLiteral("_person"), person);
-}
-
 }  // namespace
 
 const FormPage& passengerCarFront() {
@@ -289,28 +269,12 @@ FormValues passengerCarFrontValues(const WaybillData& w) {
   auto number = [&r](const char* field) { return r.integer(QString::fromLatin1(field)); };
   auto quantity = [&r](const char* field) { return r.decimal(QString::fromLatin1(field)); };
   FormValues v;
+  putCommonValues(v, w);
   v.insert(QStringLiteral("number"), text("SNUMBER"));
   const QDate departure = r.date(QStringLiteral("DATEIN"));
   v.insert(QStringLiteral("period"), periodText(departure, r.date(QStringLiteral("DATEOUT"))));
   v.insert(QStringLiteral("organisation"), w.organisation.division);
   v.insert(QStringLiteral("organisation_address"), w.organisation.address);
-  v.insert(QStringLiteral("phone"), w.organisation.phone);
-  v.insert(QStringLiteral("ogrn"), w.organisation.ogrn);
-  v.insert(QStringLiteral("mark"), text("MARKNAME"));
-  v.insert(QStringLiteral("state_number"), text("STNUMBER"));
-  v.insert(QStringLiteral("garage_number"), text("INVENT"));
-  v.insert(QStringLiteral("driver"), text("FULLINIT"));
-  v.insert(QStringLiteral("personal_number"), numberText(number("TN")));
-  v.insert(QStringLiteral("licence"), text("SERTIFICATE"));
-  v.insert(QStringLiteral("class"), numberText(number("CLASS")));
-  v.insert(QStringLiteral("licence_series"), text("LICSERIES"));
-  v.insert(QStringLiteral("licence_number"), text("LICNUMBER"));
-  const QDate licence = r.date(QStringLiteral("LICDATE"));
-  v.insert(QStringLiteral("licence_date"),
-           licence.isValid() ? licence.toString(QStringLiteral("dd.MM.yyyy")) : QString());
-  v.insert(QStringLiteral("communication"),
-           waybillkinds::communicationName(int(number("COMMKIND"))));
-  v.insert(QStringLiteral("carriage"), waybillkinds::carriageName(int(number("CARRKIND"))));
   v.insert(QStringLiteral("customer"), text("CLNAME"));
   // A pool working for one customer per waybill sends the car to the customer's address.
   if (w.clientMode == 1)
@@ -318,8 +282,6 @@ FormValues passengerCarFrontValues(const WaybillData& w) {
   else if (number("ROUTE") > 0)
     v.insert(QStringLiteral("delivery_address"), text("RTNM"));
   v.insert(QStringLiteral("fuel"), fuelGrade(text("FLNAME")));
-  v.insert(QStringLiteral("driver_signature_1"), text("INITIALS"));
-  v.insert(QStringLiteral("driver_signature_2"), text("INITIALS"));
   if (w.printDeparture)
     v.insert(QStringLiteral("departure_time"),
              timeText(int(number("HIN")), int(number("MINUTIN"))));
@@ -338,13 +300,6 @@ FormValues passengerCarFrontValues(const WaybillData& w) {
     v.insert(QStringLiteral("economy"), s.economy);
     v.insert(QStringLiteral("overrun"), s.overrun);
   }
-  v.insert(QStringLiteral("odometer_change"), numberText(number("KMCHANGE")));
-  putCheck(v, QStringLiteral("medical_before"), r.stamp(QStringLiteral("MEDPRE")),
-           text("MEDPRERES"), text("MEDPRENAME"));
-  putCheck(v, QStringLiteral("medical_after"), r.stamp(QStringLiteral("MEDPOST")),
-           text("MEDPOSTRES"), text("MEDPOSTNAME"));
-  putCheck(v, QStringLiteral("release"), r.stamp(QStringLiteral("TECHCHECK")), QString(),
-           text("TECHNAME"));
   return v;
 }
 

@@ -1,6 +1,6 @@
 #include "reports/waybillforms/truck.h"
+#include "reports/waybillforms/formcommon.h"
 
-#include "app/waybillkinds.h"
 #include "framework/routines.h"
 #include "reports/waybillforms/admissionlines.h"
 
@@ -20,10 +20,6 @@ const QString kReverseTitle =
 // The customer's coupons are torn off along this line.
 constexpr double kCoupons = 204;
 constexpr double kRight = 281;
-
-void heading(FormPage& p, double x, double y, double w, double h, const QString& text) {
-  p.caption(x, y, w, h, text, 5.5).align(HAlign::Center, report::VAlign::Center).wrap(false);
-}
 
 // A signature line with its small caption under it.
 void signature(FormPage& p, double x, double y, double w, const QString& under) {
@@ -299,22 +295,6 @@ FormPage makeReverse() {
   return p;
 }
 
-QString dateText(const QDateTime& at) {
-  return at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
-QString clockText(const QDateTime& at) {
-  return at.isValid() ? at.toString(QStringLiteral("HH:mm")) : QString();
-}
-
-void putCheck(FormValues& v, const QString& prefix, const QDateTime& at, const QString& result,
-              const QString& person) {
-  v.insert(prefix + QStringLiteral("_date"), dateText(at));
-  v.insert(prefix + QStringLiteral("_time"), clockText(at));
-  if (!result.isNull()) v.insert(prefix + QStringLiteral("_result"), result);
-  v.insert(prefix + QStringLiteral("_person"), person);
-}
-
 // 15.05: the day and month of a date, for the boxes of the work of driver and vehicle.
 QString dayAndMonth(const QDate& d) {
   return d.isValid() ? d.toString(QStringLiteral("dd.MM")) : QString();
@@ -371,31 +351,12 @@ FormValues truckFrontValues(const WaybillData& w) {
   auto number = [&r](const char* field) { return r.integer(QString::fromLatin1(field)); };
   auto quantity = [&r](const char* field) { return r.decimal(QString::fromLatin1(field)); };
   FormValues v;
+  putCommonValues(v, w);
   for (const char* box : {"number", "coupon1_number", "coupon2_number"})
     v.insert(QString::fromLatin1(box), text("SNUMBER"));
   v.insert(QStringLiteral("organisation"), organisationText(w.organisation));
   v.insert(QStringLiteral("okpo"), w.organisation.okpo);
-  v.insert(QStringLiteral("ogrn"), w.organisation.ogrn);
-  v.insert(QStringLiteral("phone"), w.organisation.phone);
   v.insert(QStringLiteral("subdivision"), text("SDNM"));
-  v.insert(QStringLiteral("mark"), text("MARKNAME"));
-  v.insert(QStringLiteral("state_number"), text("STNUMBER"));
-  v.insert(QStringLiteral("garage_number"), text("INVENT"));
-  v.insert(QStringLiteral("driver"), text("FULLINIT"));
-  v.insert(QStringLiteral("personal_number"), numberText(number("TN")));
-  v.insert(QStringLiteral("licence"), text("SERTIFICATE"));
-  v.insert(QStringLiteral("class"), numberText(number("CLASS")));
-  v.insert(QStringLiteral("licence_series"), text("LICSERIES"));
-  v.insert(QStringLiteral("licence_number"), text("LICNUMBER"));
-  const QDate licence = r.date(QStringLiteral("LICDATE"));
-  v.insert(QStringLiteral("licence_date"),
-           licence.isValid() ? licence.toString(QStringLiteral("dd.MM.yyyy")) : QString());
-  v.insert(QStringLiteral("communication"),
-           waybillkinds::communicationName(int(number("COMMKIND"))));
-  v.insert(QStringLiteral("carriage"), waybillkinds::carriageName(int(number("CARRKIND"))));
-  v.insert(QStringLiteral("driver_signature_1"), text("INITIALS"));
-  v.insert(QStringLiteral("driver_signature_2"), text("INITIALS"));
-  v.insert(QStringLiteral("odometer_change"), numberText(number("KMCHANGE")));
   if (number("TRAILER") != 0) {
     v.insert(QStringLiteral("trailer_mark"), text("TRMARKNAME"));
     v.insert(QStringLiteral("trailer_state_number"), text("TRSTNUMBER"));
@@ -442,12 +403,6 @@ FormValues truckFrontValues(const WaybillData& w) {
     v.insert(QStringLiteral("fuel_at_departure"), quantityText(quantity("OSTIN")));
     v.insert(QStringLiteral("fuel_at_return"), quantityText(quantity("OSTOUT")));
   }
-  putCheck(v, QStringLiteral("medical_before"), r.stamp(QStringLiteral("MEDPRE")),
-           text("MEDPRERES"), text("MEDPRENAME"));
-  putCheck(v, QStringLiteral("medical_after"), r.stamp(QStringLiteral("MEDPOST")),
-           text("MEDPOSTRES"), text("MEDPOSTNAME"));
-  putCheck(v, QStringLiteral("release"), r.stamp(QStringLiteral("TECHCHECK")), QString(),
-           text("TECHNAME"));
   return v;
 }
 

@@ -1,6 +1,7 @@
 // The bus waybill pair on its page model: the front's task, figures and times, and the reverse's
 // order of the task with the norm explained.
 
+#include "formtesting.h"
 #include "platform/report/pagemodel.h"
 #include "platform/report/runner.h"
 #include "reports/waybillforms/bus.h"
@@ -14,10 +15,8 @@
 namespace {
 
 using namespace waybillforms;
-
-Decimal4 dec(const char* text) {
-  return Decimal4::parse(QString::fromLatin1(text)).value();
-}
+using formtesting::boxesOf;
+using formtesting::dec;
 
 // A bus on a night route with everything the front prints.
 WaybillData nightRoute() {
@@ -88,19 +87,6 @@ Record clientLine(int n, bool internal, QString name = {}) {
       {QStringLiteral("HOURS"), 1},
       {QStringLiteral("MINUTES"), 20},
       {QStringLiteral("KM"), n == 2 ? 0 : 30}};
-}
-
-// The words of every box on the page as the layout left them.
-QHash<QString, QString> boxesOf(const FormPage& page, const FormValues& values) {
-  const report::PageModel model = report::run(formReport(page, values));
-  EXPECT_EQ(model.pageCount(), 1);
-  QHash<QString, QString> out;
-  for (const QString& name : page.boxNames()) {
-    const report::PageText* t = model.pages.at(0).find(name);
-    EXPECT_NE(t, nullptr) << name.toStdString();
-    if (t) out.insert(name, t->text);
-  }
-  return out;
 }
 
 void expectBoxes(const QHash<QString, QString>& boxes, const QHash<QString, QString>& expected,

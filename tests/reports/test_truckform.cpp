@@ -2,6 +2,7 @@
 // the pool works, the reverse with the admission details and the norm explained, and the
 // trailer and the dispatcher read with the waybill.
 
+#include "formtesting.h"
 #include "platform/report/pagemodel.h"
 #include "platform/report/runner.h"
 #include "reports/waybillforms/forms.h"
@@ -17,10 +18,8 @@
 namespace {
 
 using namespace waybillforms;
-
-Decimal4 dec(const char* text) {
-  return Decimal4::parse(QString::fromLatin1(text)).value();
-}
+using formtesting::boxesOf;
+using formtesting::dec;
 
 // A truck with a trailer over two days, with everything the front prints.
 WaybillData truckTrip() {
@@ -70,19 +69,6 @@ WaybillData truckTrip() {
                     QStringLiteral("123-45-67")};
   w.dispatcher = QStringLiteral("Сидоров Семён Семёнович");
   return w;
-}
-
-// The words of every box on the laid-out page.
-QHash<QString, QString> boxesOf(const FormPage& page, const FormValues& values) {
-  const report::PageModel model = report::run(formReport(page, values));
-  EXPECT_EQ(model.pageCount(), 1);
-  QHash<QString, QString> out;
-  for (const QString& name : page.boxNames()) {
-    const report::PageText* t = model.pages.at(0).find(name);
-    EXPECT_NE(t, nullptr) << name.toStdString();
-    if (t) out.insert(name, t->text);
-  }
-  return out;
 }
 
 TEST(TruckForm, FrontFillsItsBoxes) {

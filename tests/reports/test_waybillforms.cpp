@@ -2,6 +2,7 @@
 // car pair on its page model, reading a waybill whose references point nowhere, and the run of a
 // plan of printing with its messages and preview.
 
+#include "formtesting.h"
 #include "platform/report/pagemodel.h"
 #include "platform/report/reporterror.h"
 #include "platform/report/runner.h"
@@ -20,10 +21,8 @@
 namespace {
 
 using namespace waybillforms;
-
-Decimal4 dec(const char* text) {
-  return Decimal4::parse(QString::fromLatin1(text)).value();
-}
+using formtesting::boxesOf;
+using formtesting::dec;
 
 TEST(WaybillFormRules, PrintFiguresAsThePaperWantsThem) {
   struct Case {
@@ -150,19 +149,6 @@ WaybillData tripOverTwoDays() {
   w.printDeparture = true;
   w.printReturn = true;
   return w;
-}
-
-// The words of every box on the page as the layout left them.
-QHash<QString, QString> boxesOf(const FormPage& page, const FormValues& values) {
-  const report::PageModel model = report::run(formReport(page, values));
-  EXPECT_EQ(model.pageCount(), 1);
-  QHash<QString, QString> out;
-  for (const QString& name : page.boxNames()) {
-    const report::PageText* t = model.pages.at(0).find(name);
-    EXPECT_NE(t, nullptr) << name.toStdString();
-    if (t) out.insert(name, t->text);
-  }
-  return out;
 }
 
 TEST(PassengerCarForm, FrontFillsItsBoxes) {
